@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors, and runs every
+# test: unit tests, engine tests and end-to-end tests (the GUI ones under
+# xvfb-run). Then a second build with ASan + UBSan runs the unit tests again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+echo "== build"
+scripts/build.sh -DVESK_WERROR=ON
+
+echo "== unit tests"
+(cd build && ctest -L unit --output-on-failure -j2)
+
+echo "== engine tests (WebKitGTK under Xvfb)"
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- build/vesk_engine
+
+echo "== end-to-end tests (the real vesk under Xvfb)"
+python3 tests/e2e/run.py build/vesk
+
+if [ "${VESK_SKIP_SANITIZE:-}" != "1" ]; then
+  echo "== unit tests with ASan + UBSan"
+  VESK_BUILD_DIR=build-asan VESK_BUILD_TYPE=Debug scripts/build.sh \
+    -DVESK_WERROR=ON -DVESK_SANITIZE=ON -DVESK_GUI=OFF -DVESK_BENCH=OFF
+  (cd build-asan && ctest -L unit --output-on-failure -j2)
+fi

@@ -1,0 +1,51 @@
+#pragma once
+// The event-loop proxy: any thread posts a UserEvent, the UI thread takes
+// them in posting order. Cloned (as a shared pointer) into every handler and
+// worker.
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "main/user_event.h"
+#include "platform/event_loop.h"
+
+namespace vesk {
+
+class Proxy {
+ public:
+  explicit Proxy(std::shared_ptr<Waker> waker) : waker_(std::move(waker)) {}
+
+  // Fails only once the loop has ended; the sender then stops.
+  bool post(UserEvent event) {
+    {
+      std::lock_guard lock(mu_);
+      if (closed_) return false;
+      queue_.push_back(std::move(event));
+    }
+    if (waker_ && !waker_->wake()) {
+      close();
+      return false;
+    }
+    return true;
+  }
+
+  std::deque<UserEvent> take_all() {
+    std::lock_guard lock(mu_);
+    return std::exchange(queue_, {});
+  }
+
+  void close() {
+    std::lock_guard lock(mu_);
+    closed_ = true;
+  }
+
+ private:
+  std::shared_ptr<Waker> waker_;
+  std::mutex mu_;
+  std::deque<UserEvent> queue_;
+  bool closed_ = false;
+};
+
+using ProxyPtr = std::shared_ptr<Proxy>;
+
+}  // namespace vesk

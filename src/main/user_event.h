@@ -1,0 +1,58 @@
+#pragma once
+// The closed set of events posted to the UI thread. Views' handlers and worker
+// threads never touch AppState: they post one of these, and the loop handles
+// them in posting order. The order of the variants is fixed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "util/result.h"
+
+namespace vesk {
+
+using TabId = std::uint32_t;
+
+struct ShellMessage { std::string body; };
+struct PageMessage { TabId tab; std::string body; };
+struct TitleChanged { TabId tab; std::string title; };
+struct PageLoad { TabId tab; bool started; std::string url; };
+struct NavigationStarting { TabId tab; std::string url; };
+struct OpenInNewTab { std::string url; };
+// result: the installed folder, or an error text.
+struct ExtInstalled { Result<std::string> result; bool last; };
+struct StoreResults { std::string query; Result<std::string> result; };
+struct ExtLoaded {};
+struct DownloadAsk { std::uint64_t id; std::string url; std::string suggested_path; };
+struct DownloadStarted { std::uint64_t id; std::string url; std::string path; bool flag; };
+struct DownloadChanged { std::uint64_t id; };
+struct FileLinkIntercepted { TabId tab; std::string url; };
+struct DirectProgress { std::uint64_t id; std::uint64_t received; std::uint64_t total; };
+// bytes written, or an error text.
+struct DirectFinished { std::uint64_t id; Result<std::uint64_t> result; };
+struct PopupMessage { std::uint64_t popup; std::string body; };
+struct SecondInstance { std::string text; };
+struct IconBytes { std::string bytes; std::string extension; };
+struct FavIconFetched { std::uint64_t fav; std::optional<IconBytes> icon; };
+struct BackgroundCopied { Result<std::string> result; };
+struct CaptureExclusion { bool on; };
+struct GameIcon { std::uint64_t game; std::optional<IconBytes> icon; };
+struct ExtUpdateResult { Result<std::string> result; bool last; };
+struct BackupDone { std::string kind; bool error; std::string text; };
+struct AudioDevice { std::string id; std::string name; };
+struct AudioDevices { std::vector<AudioDevice> devices; std::string default_id; };
+struct FullScreenChanged { TabId tab; bool on; };
+struct AudioDeviceSaved { std::string id; };
+
+using UserEvent = std::variant<
+    ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
+    OpenInNewTab, ExtInstalled, StoreResults, ExtLoaded, DownloadAsk,
+    DownloadStarted, DownloadChanged, FileLinkIntercepted, DirectProgress,
+    DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
+    BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
+    AudioDevices, FullScreenChanged, AudioDeviceSaved>;
+
+static_assert(std::variant_size_v<UserEvent> == 26);
+
+}  // namespace vesk

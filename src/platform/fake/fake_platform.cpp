@@ -1,0 +1,80 @@
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+
+namespace vesk::fake {
+
+int FakeLoop::run(std::function<void(LoopEvent)> handler) {
+  handler_ = std::move(handler);
+  return 0;
+}
+
+void FakeLoop::exit(int code) {
+  exit_code = code;
+  waker_->ended = true;
+}
+
+void FakeLoop::advance(Millis by) {
+  now_ += by;
+  if (wakeup && *wakeup <= now_) {
+    wakeup.reset();
+    deliver(LoopEvent::Timer);
+  }
+}
+
+FakeView::~FakeView() {
+  if (owner) std::erase(owner->views, this);
+}
+
+Result<std::unique_ptr<View>> FakeWebContext::create_view(ViewSpec spec) {
+  if (fail_next) {
+    std::string e = *fail_next;
+    fail_next.reset();
+    return fail(e);
+  }
+  auto v = std::make_unique<FakeView>(std::move(spec));
+  v->owner = this;
+  views.push_back(v.get());
+  return v;
+}
+
+std::optional<std::string> FakeSystem::env(const std::string& name) const {
+  auto it = vars.find(name);
+  if (it == vars.end()) return std::nullopt;
+  return it->second;
+}
+
+Result<std::unique_ptr<Window>> FakePlatform::create_window(const WindowSpec& spec) {
+  if (window_error) return fail(*window_error);
+  auto w = std::make_unique<FakeWindow>(spec);
+  window = w.get();
+  return w;
+}
+
+Result<std::unique_ptr<WebContext>> FakePlatform::create_web_context(
+    const std::filesystem::path& dir, SchemeHandler serve) {
+  if (web_error) return fail(*web_error);
+  web_dir = dir;
+  auto c = std::make_unique<FakeWebContext>();
+  c->serve = std::move(serve);
+  web = c.get();
+  return c;
+}
+
+namespace {
+// An in-memory channel: nobody else is ever running.
+class LoneChannel final : public InstanceChannel {
+ public:
+  SendResult send(std::string_view) override { return SendResult::NoServer; }
+  void wait_busy(int) override {}
+  bool claim() override { return true; }
+  void serve(std::function<bool(std::string)>) override {}
+};
+}  // namespace
+
+std::unique_ptr<InstanceChannel> FakePlatform::instance_channel(const std::string& name) {
+  channel_names.push_back(name);
+  return std::make_unique<LoneChannel>();
+}
+
+}  // namespace vesk::fake

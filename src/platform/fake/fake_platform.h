@@ -1,0 +1,136 @@
+#pragma once
+// Headless backend for tests: records every call, lets a test inject window
+// and view events, and runs on a clock the test moves by hand.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vesk::fake {
+
+class FakeLoop final : public EventLoop {
+ public:
+  struct FakeWaker final : Waker {
+    bool ended = false;
+    int wakes = 0;
+    bool wake() override { ++wakes; return !ended; }
+  };
+
+  std::shared_ptr<Waker> waker() override { return waker_; }
+  TimePoint now() const override { return now_; }
+  void set_wakeup(TimePoint at) override { wakeup = at; }
+  // Records the handler and returns at once: tests drive it with deliver().
+  int run(std::function<void(LoopEvent)> handler) override;
+  void exit(int code) override;
+
+  void deliver(LoopEvent e) { if (handler_) handler_(e); }
+  // Moves the clock; fires the timer when its time has come.
+  void advance(Millis by);
+
+  std::optional<TimePoint> wakeup;
+  std::optional<int> exit_code;
+
+ private:
+  std::shared_ptr<FakeWaker> waker_ = std::make_shared<FakeWaker>();
+  TimePoint now_ = TimePoint{} + std::chrono::hours(1000);
+  std::function<void(LoopEvent)> handler_;
+};
+
+class FakeWindow final : public Window {
+ public:
+  explicit FakeWindow(WindowSpec s) : spec(std::move(s)), size(spec.size) {}
+  Size client_size() const override { return size; }
+  double scale() const override { return scale_factor; }
+  bool minimised() const override { return is_minimised; }
+  bool active() const override { return is_active; }
+  void show() override { visible = true; }
+  void hide() override { visible = false; }
+  void present() override { is_minimised = false; ++presents; }
+  void set_fullscreen(bool on) override { fullscreen = on; }
+  void set_title(const std::string& t) override { spec.title = t; }
+  void apply_look(bool dark, Rgb frame, Rgb caption) override {
+    spec.dark = dark; spec.frame = frame; spec.caption_text = caption;
+  }
+
+  WindowSpec spec;
+  Size size;
+  double scale_factor = 1;
+  bool is_minimised = false, is_active = true, visible = true, fullscreen = false;
+  int presents = 0;
+};
+
+class FakeWebContext;
+
+class FakeView final : public View {
+ public:
+  explicit FakeView(ViewSpec s) : spec(std::move(s)), rect(spec.bounds), visible(spec.visible) {}
+  ~FakeView() override;
+  void load_url(const std::string& u) override { loads.push_back(u); current_url = u; }
+  void load_html(const std::string& h, const std::string& base) override { html = h; base_url = base; }
+  void set_bounds(const Rect& r) override { rect = r; }
+  Rect bounds() const override { return rect; }
+  void set_visible(bool on) override { visible = on; }
+  void set_background(Rgb c) override { spec.background = c; }
+  void eval(const std::string& s) override { scripts.push_back(s); }
+  std::string url() const override { return current_url; }
+  void focus() override { ++focused; }
+  void open_devtools() override { ++devtools; }
+  void clear_browser_cache() override { ++cache_clears; }
+  void set_memory_low(bool low) override { memory_low = low; }
+
+  ViewSpec spec;
+  Rect rect;
+  bool visible;
+  std::string html, base_url, current_url;
+  std::vector<std::string> loads, scripts;
+  int focused = 0, devtools = 0, cache_clears = 0;
+  bool memory_low = false;
+  class FakeWebContext* owner = nullptr;
+};
+
+class FakeWebContext final : public WebContext {
+ public:
+  Result<std::unique_ptr<View>> create_view(ViewSpec spec) override;
+  // Every view made so far that still exists, in creation order.
+  std::vector<FakeView*> views;
+  std::optional<std::string> fail_next;  // the next create_view fails with this
+  SchemeHandler serve;
+};
+
+class FakeSystem final : public System {
+ public:
+  std::optional<std::filesystem::path> exe_path() const override { return exe; }
+  std::optional<std::string> env(const std::string& name) const override;
+  void open_with_default(const std::filesystem::path& f) override { opened.push_back(f); }
+  void spawn(const std::filesystem::path& e, const std::vector<std::string>& args) override {
+    spawned.push_back({e, args});
+  }
+
+  std::optional<std::filesystem::path> exe;
+  std::map<std::string, std::string> vars;
+  std::vector<std::filesystem::path> opened;
+  std::vector<std::pair<std::filesystem::path, std::vector<std::string>>> spawned;
+};
+
+class FakePlatform final : public Platform {
+ public:
+  EventLoop& loop() override { return fake_loop; }
+  System& system() override { return fake_system; }
+  Result<std::unique_ptr<Window>> create_window(const WindowSpec& spec) override;
+  Result<std::unique_ptr<WebContext>> create_web_context(const std::filesystem::path& web_dir,
+                                                          SchemeHandler serve) override;
+  std::unique_ptr<InstanceChannel> instance_channel(const std::string& name) override;
+
+  FakeLoop fake_loop;
+  FakeSystem fake_system;
+  FakeWindow* window = nullptr;        // owned by the core
+  FakeWebContext* web = nullptr;       // owned by the core
+  std::filesystem::path web_dir;
+  std::vector<std::string> channel_names;
+  std::optional<std::string> window_error, web_error;
+};
+
+}  // namespace vesk::fake

@@ -1,0 +1,22 @@
+#pragma once
+// Operating-system services the core uses.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+class System {
+ public:
+  virtual ~System() = default;
+  // The running executable's own path, when the system can tell.
+  virtual std::optional<std::filesystem::path> exe_path() const = 0;
+  virtual std::optional<std::string> env(const std::string& name) const = 0;
+  // Opens a file with the user's default application; does not wait.
+  virtual void open_with_default(const std::filesystem::path& file) = 0;
+  // Starts a program with arguments; does not wait. Errors are ignored.
+  virtual void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) = 0;
+};
+
+}  // namespace vesk

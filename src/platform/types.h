@@ -1,0 +1,45 @@
+#pragma once
+// Plain values shared by the platform interfaces and the core.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+
+using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::time_point;
+using Millis = std::chrono::milliseconds;
+
+// A rectangle in logical pixels.
+struct Rect {
+  double x = 0, y = 0, w = 1, h = 1;
+  bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+  double w = 0, h = 0;
+  bool operator==(const Size&) const = default;
+};
+
+// An opaque colour, 8 bits a channel.
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// A request to the program's own origin and its answer.
+struct SchemeRequest {
+  std::string url;    // always under http://vesk.localhost/
+  std::string path;   // without query or fragment; "/" when absent
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct SchemeResponse {
+  int status = 404;
+  std::vector<std::pair<std::string, std::string>> headers;  // in order
+  std::string body;
+};
+
+}  // namespace vesk

@@ -1,0 +1,66 @@
+#pragma once
+// Web views and the web context they share.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/types.h"
+#include "util/result.h"
+
+namespace vesk {
+
+enum class ViewKind { Shell, Content, Panel, Popup };
+
+// Handlers run on the UI thread; the core's handlers only post events.
+struct ViewHandlers {
+  std::function<void(std::string body)> on_message;
+  // Returns true to let the navigation go. URLs are always in the core's
+  // form (http://vesk.localhost/… for the program's own pages).
+  std::function<bool(const std::string& url)> on_navigation;
+  // The request itself is always denied; the core opens the URL if it wants.
+  std::function<void(const std::string& url)> on_new_window;
+  std::function<void(std::string title)> on_title;
+  std::function<void(bool started, std::string url)> on_load;
+  std::function<void(bool on)> on_fullscreen;
+};
+
+struct ViewSpec {
+  ViewKind kind = ViewKind::Content;
+  bool private_mode = false;         // ghost tabs: nothing kept after closing
+  std::string init_script;           // run at every main-frame document start
+  Rgb background;
+  Rect bounds;
+  bool visible = false;
+  ViewHandlers handlers;
+};
+
+class View {
+ public:
+  virtual ~View() = default;
+  virtual void load_url(const std::string& url) = 0;
+  // An inline document; relative URLs resolve against base_url.
+  virtual void load_html(const std::string& html, const std::string& base_url) = 0;
+  virtual void set_bounds(const Rect& r) = 0;
+  virtual Rect bounds() const = 0;
+  virtual void set_visible(bool on) = 0;
+  virtual void set_background(Rgb colour) = 0;
+  // Runs a script in the top document; results and errors are ignored.
+  virtual void eval(const std::string& script) = 0;
+  virtual std::string url() const = 0;
+  virtual void focus() = 0;
+  virtual void open_devtools() = 0;
+  virtual void clear_browser_cache() = 0;
+  // Low memory use for background tabs; a no-op where the engine has none.
+  virtual void set_memory_low(bool low) = 0;
+};
+
+using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;
+
+class WebContext {
+ public:
+  virtual ~WebContext() = default;
+  virtual Result<std::unique_ptr<View>> create_view(ViewSpec spec) = 0;
+};
+
+}  // namespace vesk
