@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   # core libraries
   nlohmann-json3-dev libsodium-dev libargon2-dev libssl-dev libzip-dev
-  libcurl4-openssl-dev libpsl-dev libidn2-dev publicsuffix
+  libcurl4-openssl-dev libpsl-dev libidn2-dev libunistring-dev publicsuffix
   # platform backend
   libgtk-4-dev libwebkitgtk-6.0-dev libsecret-1-dev libpulse-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

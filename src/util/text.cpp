@@ -1,0 +1,59 @@
+#include "util/text.h"
+
+#include <unicase.h>
+#include <unistr.h>
+
+#include <cstdlib>
+
+namespace vesk {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool starts_with_ascii_ci(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && ascii_lower(s.substr(0, prefix.size())) == ascii_lower(prefix);
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    ucs4_t uc;
+    int n = u8_mbtoucr(&uc, p, static_cast<size_t>(end - p));
+    if (n <= 0) {
+      out += "\xEF\xBF\xBD";
+      ++p;
+      continue;
+    }
+    out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+    p += n;
+  }
+  return out;
+}
+
+std::string unicode_lower(std::string_view utf8) {
+  std::string valid = to_valid_utf8(utf8);
+  size_t len = 0;
+  uint8_t* lowered = u8_tolower(reinterpret_cast<const uint8_t*>(valid.data()), valid.size(),
+                                nullptr, nullptr, nullptr, &len);
+  if (!lowered) return ascii_lower(valid);
+  std::string out(reinterpret_cast<const char*>(lowered), len);
+  std::free(lowered);
+  return out;
+}
+
+std::string_view trim_ascii(std::string_view s) {
+  constexpr std::string_view ws = " \t\r\n\f\v";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  auto e = s.find_last_not_of(ws);
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace vesk

@@ -1,0 +1,21 @@
+#pragma once
+// Small text helpers shared across subsystems. Texts are UTF-8.
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+std::string ascii_lower(std::string_view s);
+bool starts_with_ascii_ci(std::string_view s, std::string_view prefix);
+
+// Full Unicode lower-casing (not only A-Z). Invalid UTF-8 is replaced by
+// U+FFFD first.
+std::string unicode_lower(std::string_view utf8);
+
+// Valid UTF-8, with every invalid sequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+// Trims ASCII white space (space, tab, CR, LF, FF, VT) from both ends.
+std::string_view trim_ascii(std::string_view s);
+
+}  // namespace vesk
