@@ -9,6 +9,7 @@ packages=(
   # core libraries
   nlohmann-json3-dev libsodium-dev libargon2-dev libssl-dev libzip-dev
   libcurl4-openssl-dev libpsl-dev libidn2-dev libunistring-dev publicsuffix
+  libicu-dev
   # platform backend
   libgtk-4-dev libwebkitgtk-6.0-dev libsecret-1-dev libpulse-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
