@@ -1,0 +1,53 @@
+#pragma once
+// French keys of the texts the Linux build shows where the Windows texts
+// name something Linux does differently (WebView2, DPAPI, the volume mixer,
+// the Start menu…). They are pack keys like every other text: pass them
+// through translate().
+#include <string_view>
+
+namespace vesk::linux_texts {
+
+// The example site of the "(ex : …)" hints and messages; the pages show the
+// same one, since the hints are looked up whole.
+inline constexpr std::string_view kExampleSite = "wikipedia.org";
+
+// Start-up failure report: the hint that replaces the WebView2 line, and the
+// closing line (the program is not called vesk.exe here).
+inline constexpr std::string_view kStartupHint =
+    "Si l'erreur parle de WebKitGTK : installe WebKitGTK 6.0 avec le gestionnaire de paquets de ton "
+    "système (libwebkitgtk-6.0-4 sur Debian et Ubuntu)";
+inline constexpr std::string_view kStartupRestart = "puis relance vesk.";
+
+// A feature the running system cannot offer.
+inline constexpr std::string_view kUnavailable = "Indisponible sur ce système";
+inline constexpr std::string_view kAntiStreamUnavailable = "Anti-stream impossible sur ce système";
+
+// Vault binding through the Secret Service instead of the Windows account.
+inline constexpr std::string_view kVaultBindHint =
+    "Ajoute la protection de ta session : une clé gardée dans le trousseau du système. Si quelqu'un "
+    "copie le fichier du coffre, il ne pourra pas l'ouvrir ailleurs, même avec ton mot de passe. "
+    "Évite-le si tu utilises vesk sur une clé USB.";
+inline constexpr std::string_view kVaultBoundNote =
+    "Le coffre est aussi verrouillé par le trousseau de ta session : copié sur un autre PC, il ne "
+    "s'ouvre pas, même avec le bon mot de passe.";
+inline constexpr std::string_view kVaultBoundElsewhere = "Ce coffre est lié à un autre PC ou un autre compte.";
+inline constexpr std::string_view kVaultProtectRefused = "Le trousseau du système refuse de protéger le coffre.";
+
+// Audio output through the system's sound server.
+inline constexpr std::string_view kSystemDefaultOutput = "Sortie par défaut du système";
+inline constexpr std::string_view kFollowSystem = "Suivre le système";
+inline constexpr std::string_view kSoundHint =
+    "vesk apparaît sous le nom « vesk » dans le mélangeur de volume du système. Choisis ici où sort son "
+    "son, sans changer le reste du PC.";
+
+// Default browser and installer (desktop entries instead of the registry).
+inline constexpr std::string_view kRegistrationRefused = "Le système a refusé l'inscription de vesk";
+inline constexpr std::string_view kInstallIntro = "Copie vesk et crée tes raccourcis. Rien d'autre n'est touché.";
+inline constexpr std::string_view kUninstallIntro =
+    "vesk, ses raccourcis et son entrée dans le menu des applications seront supprimés. vesk sera "
+    "fermé s'il est ouvert.";
+inline constexpr std::string_view kRegisterStep = "Enregistrement dans le système";
+inline constexpr std::string_view kUnregisterStep = "Retrait du menu des applications";
+inline constexpr std::string_view kAppMenu = "Menu des applications";
+
+}  // namespace vesk::linux_texts
