@@ -1,0 +1,101 @@
+#include "extensions/http_fetch.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace vesk {
+
+namespace {
+
+struct Transfer {
+  std::string body;
+  std::size_t max_body = 0;
+  bool too_large = false;
+};
+
+std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (n > t->max_body - t->body.size()) {
+    t->too_large = true;
+    return 0;  // makes curl stop with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+struct EasyFree {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListFree {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+std::expected<HttpResponse, HttpError> http_get(const HttpRequest& request) {
+  init_curl_once();
+  std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
+  if (!curl) return std::unexpected(HttpError{HttpFailure::Request, "client HTTP indisponible"});
+
+  Transfer transfer;
+  transfer.max_body = request.max_body;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  std::unique_ptr<curl_slist, ListFree> headers;
+  for (const auto& [name, value] : request.headers) {
+    // A line break in a value would add a header of the sender's choosing.
+    if ((name + value).find_first_of("\r\n") != std::string::npos)
+      return std::unexpected(HttpError{HttpFailure::Request, "en-tête refusé"});
+    std::string line = name + ": " + value;
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (!grown) return std::unexpected(HttpError{HttpFailure::Request, "mémoire insuffisante"});
+    (void)headers.release();
+    headers.reset(grown);
+  }
+
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
+  if (request.stall_timeout.count() > 0) {
+    long seconds = static_cast<long>((request.stall_timeout.count() + 999) / 1000);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
+  }
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
+
+  CURLcode code = curl_easy_perform(c);
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+
+  if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
+    return std::unexpected(HttpError{HttpFailure::TooLarge, "réponse trop grosse"});
+  if (code != CURLE_OK) {
+    std::string text = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
+    // Once a success status has arrived the answer has started: what fails
+    // after it is the body.
+    bool body_cut = status >= 200 && status < 300;
+    return std::unexpected(HttpError{body_cut ? HttpFailure::Body : HttpFailure::Request, text});
+  }
+  if (status < 200 || status >= 300)
+    return std::unexpected(HttpError{HttpFailure::Request, "le serveur a répondu " + std::to_string(status)});
+  return HttpResponse{status, std::move(transfer.body)};
+}
+
+}  // namespace vesk

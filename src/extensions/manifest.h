@@ -1,0 +1,38 @@
+#pragma once
+// Reading manifests and message files from an extension folder. Both are
+// outside input: read through the strict JSON reader after removing leading
+// byte-order marks and the comments Chrome tolerates.
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "util/json.h"
+
+namespace vesk {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::size_t kMaxManifestBytes = std::size_t(8) << 20;
+
+std::optional<Json> parse_manifest_text(std::string_view text);
+std::optional<Json> read_manifest(const fs::path& file);
+
+// "__MSG_" + key + "__", at least 8 characters.
+bool is_message_reference(std::string_view text);
+
+// The localised text of a message reference, looked up in
+// folder/_locales/<language>/messages.json for each language in order (keys
+// compared in lower case). Nothing when `text` is not a reference or no
+// language defines it. Language names that could leave the folder are skipped.
+std::optional<std::string> resolve_message(const fs::path& folder, std::string_view text,
+                                           std::span<const std::string> languages);
+
+// The manifest's "default_locale" when it is a text, else "en".
+std::string default_locale_of(const Json& manifest);
+
+// A text member of an object, or nothing.
+std::optional<std::string> text_member(const Json& object, const char* key);
+
+}  // namespace vesk

@@ -1,0 +1,57 @@
+#include "extensions/package_fetch.h"
+
+#include <thread>
+
+#include "extensions/extension_id.h"
+#include "extensions/http_fetch.h"
+#include "extensions/package_unpack.h"
+
+namespace vesk {
+
+std::string package_url(std::string_view id, const StoreEndpoints& endpoints) {
+  // Only CRX3 is asked for: it is the only format whose signature we accept
+  // from the store.
+  return endpoints.update_origin + "/service/update2/crx?response=redirect&prodversion=" +
+         std::string(kStoreProductVersion) + "&acceptformat=crx3&x=id%3D" + std::string(id) + "%26uc";
+}
+
+Result<fs::path> fetch_package(std::string_view id, const fs::path& extensions_dir,
+                               std::string_view target_name, const StoreEndpoints& endpoints) {
+  if (!is_extension_id(id)) return fail("ID invalide");
+  HttpRequest request;
+  request.url = package_url(id, endpoints);
+  request.headers = {{"User-Agent", std::string(kStoreUserAgent)}};
+  request.connect_timeout = endpoints.connect_timeout;
+  request.total_timeout = endpoints.package_timeout;
+  request.stall_timeout = endpoints.stall_timeout;
+  request.max_body = endpoints.max_package_bytes;
+  auto response = http_get(request);
+  if (!response) {
+    const HttpError& e = response.error();
+    switch (e.kind) {
+      case HttpFailure::Request:
+        return fail("téléchargement impossible (" + e.text + ")");
+      case HttpFailure::Body:
+        return fail("téléchargement coupé (" + e.text + ")");
+      case HttpFailure::TooLarge:
+        return fail("téléchargement coupé (paquet de plus de " +
+                    std::to_string(endpoints.max_package_bytes >> 20) + " Mio)");
+    }
+  }
+  return unpack_package(response->body, extensions_dir, id, target_name, PackageSource::Store);
+}
+
+void start_install(ProxyPtr proxy, std::vector<std::string> ids, fs::path extensions_dir,
+                   StoreEndpoints endpoints) {
+  std::thread([proxy = std::move(proxy), ids = std::move(ids), dir = std::move(extensions_dir),
+               endpoints = std::move(endpoints)] {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      auto folder = fetch_package(ids[i], dir, ids[i], endpoints);
+      Result<std::string> result = folder ? Result<std::string>(folder->string())
+                                          : Result<std::string>(fail(folder.error()));
+      (void)proxy->post(ExtInstalled{std::move(result), i + 1 == ids.size()});
+    }
+  }).detach();
+}
+
+}  // namespace vesk

@@ -1,0 +1,33 @@
+#pragma once
+// Installing from the store: the package is downloaded from the update
+// service and unpacked into the extensions folder.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extensions/store_config.h"
+#include "main/proxy.h"
+#include "util/result.h"
+
+namespace vesk {
+
+namespace fs = std::filesystem;
+
+std::string package_url(std::string_view id, const StoreEndpoints& endpoints);
+
+// Blocking. Downloads the package of `id` (redirects followed, at most 80 MiB,
+// always under a time-out), checks that it is a CRX3 signed for that id, and
+// unpacks it into extensions_dir/target_name (the id, or the id + ".upd").
+// Returns the extracted folder.
+Result<fs::path> fetch_package(std::string_view id, const fs::path& extensions_dir,
+                               std::string_view target_name,
+                               const StoreEndpoints& endpoints = default_store_endpoints());
+
+// Runs fetch_package for each id in order on a thread of its own, posting one
+// ExtInstalled per id (`last` on the final one). One failure does not stop
+// the others.
+void start_install(ProxyPtr proxy, std::vector<std::string> ids, fs::path extensions_dir,
+                   StoreEndpoints endpoints = default_store_endpoints());
+
+}  // namespace vesk
