@@ -1,10 +1,11 @@
 # Turns the files in FILES into one C++ source of byte arrays, so that the
 # pages and scripts are part of the executable. Run at build time:
-#   cmake -DOUT=x.cpp -DFILES="a;b" -DROOT=dir -P embed.cmake
+#   cmake -DOUT=x.cpp -DFILES="a|b" -DROOT=dir -P embed.cmake
 # Each file becomes an entry of embedded_files(), keyed by its path under ROOT.
 set(body "// Generated at build time from the pages folder. Do not edit.\n#include \"util/embedded.h\"\n\nnamespace vesk {\nnamespace {\n")
 set(table "")
 set(i 0)
+string(REPLACE "|" ";" FILES "${FILES}")
 foreach(f IN LISTS FILES)
   file(READ "${f}" hex HEX)
   string(LENGTH "${hex}" hexlen)

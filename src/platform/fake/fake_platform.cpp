@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/posix/unix_socket_channel.h"
+
 namespace vesk::fake {
 
 int FakeLoop::run(std::function<void(LoopEvent)> handler) {
@@ -61,20 +63,9 @@ Result<std::unique_ptr<WebContext>> FakePlatform::create_web_context(
   return c;
 }
 
-namespace {
-// An in-memory channel: nobody else is ever running.
-class LoneChannel final : public InstanceChannel {
- public:
-  SendResult send(std::string_view) override { return SendResult::NoServer; }
-  void wait_busy(int) override {}
-  bool claim() override { return true; }
-  void serve(std::function<bool(std::string)>) override {}
-};
-}  // namespace
-
 std::unique_ptr<InstanceChannel> FakePlatform::instance_channel(const std::string& name) {
   channel_names.push_back(name);
-  return std::make_unique<LoneChannel>();
+  return make_lone_channel();
 }
 
 }  // namespace vesk::fake

@@ -1,0 +1,25 @@
+#include "main/app/layout.h"
+
+#include "main/app/geometry.h"
+
+namespace vesk {
+
+void layout(AppState& s) {
+  Size c = s.window->client_size();
+  if (s.bar.view) s.bar.view->set_bounds(bar_rect(c));
+  if (s.side && s.side->view) s.side->view->set_bounds(side_rect(c));
+  for (auto& t : s.tabs) {
+    bool full = s.fullscreen && s.fullscreen_tab == t.id;
+    if (t.view) t.view->set_bounds(content_rect(c, s.side.has_value(), full));
+  }
+  if (s.popup && s.popup->view)
+    s.popup->view->set_bounds(popup_rect(c, s.popup->anchor_x, s.popup->requested));
+}
+
+void update_memory_targets(AppState& s) {
+  bool minimised = s.window->minimised();
+  for (auto& t : s.tabs)
+    if (t.view) t.view->set_memory_low(minimised || t.id != s.active_tab);
+}
+
+}  // namespace vesk

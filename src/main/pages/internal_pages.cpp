@@ -1,0 +1,84 @@
+#include "main/pages/internal_pages.h"
+
+#include "main/pages/templates.h"
+#include "main/server/internal_urls.h"
+#include "main/server/serve.h"
+#include "settings/palette.h"
+#include "util/address.h"
+#include "util/files.h"
+
+namespace vesk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxImageBytes = std::size_t(64) << 20;
+
+OrderedJson home_json(const AppState&) {
+  OrderedJson home;
+  home["favs"] = OrderedJson::array();
+  home["dflt"] = false;
+  home["max"] = 24;
+  return home;
+}
+
+// Loads a background or logo file into the cache entry when its key changed.
+void refresh_file(const fs::path& root, const std::string& name, std::uint64_t version,
+                  bool may_stream, std::string& key, std::optional<CachedFile>& slot) {
+  std::string new_key = name + "#" + std::to_string(version);
+  if (new_key == key) return;
+  key = new_key;
+  slot.reset();
+  if (name.empty() || !is_data_file_name(root, name)) return;
+  CachedFile f{name, root / name, nullptr};
+  if (may_stream && is_video(name)) {
+    slot = std::move(f);
+    return;
+  }
+  if (auto bytes = read_file(f.path, kMaxImageBytes))
+    f.bytes = std::make_shared<const std::string>(std::move(*bytes));
+  else if (!may_stream)
+    return;  // a logo that cannot be read is no logo
+  slot = std::move(f);
+}
+
+}  // namespace
+
+bool is_data_file_name(const fs::path& root, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+    return false;
+  std::error_code ec;
+  return fs::symlink_status(root / std::string(name), ec).type() == fs::file_type::regular;
+}
+
+void render_internal_pages(AppState& s, bool reload) {
+  const Settings& set = s.settings;
+  Palette palette = palette_of(set);
+  std::string look = json_for_script(start_look_json(set));
+  std::string home = json_for_script(home_json(s));
+  const Engine& engine = engine_by_id(set.engine);
+
+  std::string start = render_start_page({home, look, palette.theme, std::string(engine.search_prefix),
+                                         std::string(engine.name), s.i18n_script});
+  std::string panel = render_shell("panel", palette.theme, s.i18n_script);
+
+  const fs::path root = s.data_dir.root;
+  s.page_cache->write([&](PageCacheData& c) {
+    c.start_html = std::move(start);
+    c.panel_html = std::move(panel);
+    c.icons_dir = root / "icones";
+    refresh_file(root, set.bg_image, set.bg_version, true, c.background_key, c.background);
+    refresh_file(root, set.logo_image, set.logo_version, false, c.logo_key, c.logo);
+  });
+
+  std::string update = "window.veskLook && veskLook(" + look + "); window.veskHome && veskHome(" +
+                       home + ")";
+  for (auto& t : s.tabs) {
+    if (t.is_panel || !t.view || !is_internal_url(t.url)) continue;
+    t.view->eval(reload ? "location.reload()" : update);
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,74 @@
+#include "main/startup/data_dir.h"
+
+#include <fstream>
+
+namespace vesk {
+
+namespace fs = std::filesystem;
+
+DataDir data_dir_at(const fs::path& root) {
+  return {root,
+          root / "web",
+          root / "extensions",
+          root / "reglages.json",
+          root / "a-nettoyer.json",
+          root / "coffre.vesk"};
+}
+
+namespace {
+
+// The folder is usable only when a file can really be written into it.
+bool writable_folder(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) return false;
+  fs::path probe = dir / ".test";
+  {
+    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << "ok";
+    out.flush();
+    if (!out) return false;
+  }
+  fs::remove(probe, ec);
+  return true;
+}
+
+fs::path per_user_root(const System& system) {
+  auto data_home = system.env("XDG_DATA_HOME");
+  if (data_home && !data_home->empty() && fs::path(*data_home).is_absolute())
+    return fs::path(*data_home) / "vesk";
+  auto home = system.env("HOME");
+  if (home && !home->empty() && fs::path(*home).is_absolute())
+    return fs::path(*home) / ".local" / "share" / "vesk";
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  return (ec ? fs::path("/tmp") : tmp) / "vesk";
+}
+
+}  // namespace
+
+DataDir resolve_data_dir(const System& system) {
+  fs::path root;
+  if (auto exe = system.exe_path(); exe && writable_folder(exe->parent_path() / "Vesk-data")) {
+    root = exe->parent_path() / "Vesk-data";
+  } else {
+    root = per_user_root(system);
+    std::error_code ec;
+    fs::create_directories(root, ec);
+  }
+  DataDir dir = data_dir_at(root);
+  std::error_code ec;
+  fs::create_directories(dir.extensions_dir, ec);
+  fs::create_directories(dir.web_dir, ec);
+  return dir;
+}
+
+std::optional<bool> has_portable_data(const System& system) {
+  auto exe = system.exe_path();
+  if (!exe) return std::nullopt;
+  std::error_code ec;
+  return fs::is_directory(exe->parent_path() / "Vesk-data", ec);
+}
+
+}  // namespace vesk

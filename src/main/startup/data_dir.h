@@ -1,0 +1,30 @@
+#pragma once
+// The one folder where the browser keeps everything.
+#include <filesystem>
+
+#include "platform/system.h"
+
+namespace vesk {
+
+struct DataDir {
+  std::filesystem::path root;
+  std::filesystem::path web_dir;         // the web engine's profile
+  std::filesystem::path extensions_dir;  // unpacked extensions
+  std::filesystem::path settings_file;   // reglages.json
+  std::filesystem::path cleanup_file;    // a-nettoyer.json
+  std::filesystem::path vault_file;      // coffre.vesk
+};
+
+// Vesk-data beside the executable when it can be written there, else the
+// per-user data folder ($XDG_DATA_HOME/vesk). Never fails: creation errors
+// surface later, where files are written.
+DataDir resolve_data_dir(const System& system);
+
+// The paths of a data folder at root (nothing is created).
+DataDir data_dir_at(const std::filesystem::path& root);
+
+// True when a folder Vesk-data exists beside the executable (an installed or
+// portable copy). Unknown when the executable's path cannot be read.
+std::optional<bool> has_portable_data(const System& system);
+
+}  // namespace vesk

@@ -1,0 +1,98 @@
+#include "main/startup/run_browser.h"
+
+#include "main/app/layout.h"
+#include "main/app/loop.h"
+#include "main/pages/internal_pages.h"
+#include "main/server/internal_urls.h"
+#include "main/server/serve.h"
+#include "main/startup/failure_report.h"
+#include "main/views/views.h"
+#include "settings/palette.h"
+
+namespace vesk {
+
+namespace {
+
+void open_first_tab(AppState& s, const std::string& url) {
+  TabId id = s.next_tab_id++;
+  auto view = create_content_view(s, id, url, false);
+  if (!view) return;
+  Tab tab;
+  tab.id = id;
+  tab.view = std::move(*view);
+  tab.url = url;
+  tab.view->set_visible(true);
+  tab.view->focus();
+  s.tabs.push_back(std::move(tab));
+  s.active_tab = id;
+  update_memory_targets(s);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDir& dir,
+                                                const std::optional<std::string>& launch_url,
+                                                std::unique_ptr<InstanceChannel> channel) {
+  auto s = std::make_unique<AppState>();
+  s->platform = &platform;
+  s->data_dir = dir;
+  s->page_cache = std::make_shared<PageCache>();
+
+  Palette look = palette_of(s->settings);
+  s->look_is_dark = look.dark;
+
+  EventLoop& loop = platform.loop();
+  s->proxy = std::make_shared<Proxy>(loop.waker());
+
+  auto window = platform.create_window(
+      {"vesk", kWindowSize, kWindowMinSize, look.dark, look.frame, look.caption_text});
+  if (!window) {
+    report_startup_failure(platform.system(), dir.root, window.error());
+    return fail(window.error());
+  }
+  s->window = std::move(*window);
+
+  PageCachePtr cache = s->page_cache;
+  auto web = platform.create_web_context(
+      dir.web_dir, [cache](const SchemeRequest& r) { return serve(*cache, r); });
+  if (!web) {
+    report_startup_failure(platform.system(), dir.root, web.error());
+    return fail(web.error());
+  }
+  s->web = std::move(*web);
+  auto bar = create_shell_view(*s, "bar");
+  if (!bar) {
+    report_startup_failure(platform.system(), dir.root, bar.error());
+    return fail(bar.error());
+  }
+  s->bar = std::move(*bar);
+
+  if (s->settings.games_side) set_side_view(*s, true);
+  render_internal_pages(*s, false);
+  open_first_tab(*s, launch_url.value_or(std::string(kStartUrl)));
+  layout(*s);
+
+  if (channel) {
+    ProxyPtr proxy = s->proxy;
+    channel->serve([proxy](std::string text) { return proxy->post(SecondInstance{std::move(text)}); });
+  }
+  s->poll_at = loop.now();
+  return s;
+}
+
+int run_browser(Platform& platform, const DataDir& dir,
+                const std::optional<std::string>& launch_url,
+                std::unique_ptr<InstanceChannel> channel) {
+  auto state = start_browser(platform, dir, launch_url, std::move(channel));
+  if (!state) return 1;
+  return run_loop(**state);
+}
+
+int run_loop(AppState& s) {
+  EventLoop& loop = s.platform->loop();
+  loop.set_wakeup(timer_pass(s));
+  AppState* st = &s;
+  return loop.run([st](LoopEvent e) { handle_loop_event(*st, e); });
+}
+
+}  // namespace vesk

@@ -1,0 +1,105 @@
+#include "main/views/views.h"
+
+#include "main/app/geometry.h"
+#include "main/app/layout.h"
+#include "main/pages/templates.h"
+#include "main/server/internal_urls.h"
+#include "main/views/navigation_rules.h"
+#include "settings/palette.h"
+
+namespace vesk {
+
+Result<ShellView> create_shell_view(AppState& s, const std::string& mode) {
+  Palette p = palette_of(s.settings);
+  Size client = s.window->client_size();
+  ViewSpec spec;
+  spec.kind = ViewKind::Shell;
+  spec.background = p.frame;
+  spec.bounds = mode == "side" ? side_rect(client) : bar_rect(client);
+  spec.visible = true;
+  ProxyPtr proxy = s.proxy;
+  spec.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };
+  spec.handlers.on_navigation = [](const std::string& url) { return shell_allows_navigation(url); };
+  spec.handlers.on_new_window = [](const std::string&) {};
+  auto view = s.web->create_view(std::move(spec));
+  if (!view) return fail(view.error());
+  (*view)->load_html(render_shell(mode, p.theme, s.i18n_script), std::string(kInternalOrigin));
+  return ShellView{std::move(*view), mode};
+}
+
+void set_side_view(AppState& s, bool on) {
+  if (on && !s.side) {
+    if (auto v = create_shell_view(s, "side")) s.side = std::move(*v);
+  } else if (!on) {
+    s.side.reset();
+  }
+  layout(s);
+}
+
+Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const std::string& url,
+                                                  bool private_mode) {
+  Palette p = palette_of(s.settings);
+  ViewSpec spec;
+  spec.kind = ViewKind::Content;
+  spec.private_mode = private_mode;
+  spec.background = p.page_bg;
+  spec.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
+  spec.visible = false;
+  ProxyPtr proxy = s.proxy;
+  AppState* state = &s;
+  spec.handlers.on_message = [proxy, tab](std::string body) {
+    proxy->post(PageMessage{tab, std::move(body)});
+  };
+  // Runs on the UI thread inside the engine's callback; it reads the
+  // allow-once set (owned by the UI thread) and posts what happened.
+  spec.handlers.on_navigation = [proxy, tab, state](const std::string& u) {
+    if (is_file_link(u) && u.starts_with("http")) {
+      if (state->allow_once.erase(u) == 0) {
+        proxy->post(FileLinkIntercepted{tab, u});
+        return false;
+      }
+    }
+    proxy->post(NavigationStarting{tab, u});
+    return true;
+  };
+  spec.handlers.on_new_window = [proxy](const std::string& u) { proxy->post(OpenInNewTab{u}); };
+  spec.handlers.on_title = [proxy, tab](std::string t) { proxy->post(TitleChanged{tab, std::move(t)}); };
+  spec.handlers.on_load = [proxy, tab](bool started, std::string u) {
+    proxy->post(PageLoad{tab, started, std::move(u)});
+  };
+  spec.handlers.on_fullscreen = [proxy, tab](bool on) { proxy->post(FullScreenChanged{tab, on}); };
+  auto view = s.web->create_view(std::move(spec));
+  if (!view) return view;
+  (*view)->load_url(url);
+  return view;
+}
+
+Result<std::unique_ptr<View>> create_panel_view(AppState& s) {
+  Palette p = palette_of(s.settings);
+  ViewSpec spec;
+  spec.kind = ViewKind::Panel;
+  spec.background = p.page_bg;
+  spec.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
+  spec.visible = false;
+  ProxyPtr proxy = s.proxy;
+  spec.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };
+  spec.handlers.on_navigation = [proxy](const std::string& u) {
+    switch (panel_navigation(u)) {
+      case PanelNavigation::Allow:
+        return true;
+      case PanelNavigation::OpenInNewTab:
+        proxy->post(OpenInNewTab{u});
+        return false;
+      case PanelNavigation::Cancel:
+        return false;
+    }
+    return false;
+  };
+  spec.handlers.on_new_window = [proxy](const std::string& u) { proxy->post(OpenInNewTab{u}); };
+  auto view = s.web->create_view(std::move(spec));
+  if (!view) return view;
+  (*view)->load_url(std::string(kPanelUrl));
+  return view;
+}
+
+}  // namespace vesk

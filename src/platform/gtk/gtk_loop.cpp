@@ -1,0 +1,110 @@
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gtk/gtk_platform.h"
+
+namespace vesk::gtk {
+
+void LoopQueue::push(LoopEvent e) {
+  std::lock_guard lock(mu_);
+  pending_.push_back(e);
+  if (!scheduled_) {
+    scheduled_ = true;
+    // The queue outlives the loop (shared with the wakers): keep it alive
+    // until the idle source has run.
+    auto* keep = new std::shared_ptr<LoopQueue>(shared_from_this());
+    g_idle_add_full(G_PRIORITY_DEFAULT, drain, keep, [](gpointer p) {
+      delete static_cast<std::shared_ptr<LoopQueue>*>(p);
+    });
+  }
+}
+
+gboolean LoopQueue::drain(gpointer data) {
+  auto& self = **static_cast<std::shared_ptr<LoopQueue>*>(data);
+  std::deque<LoopEvent> events;
+  {
+    std::lock_guard lock(self.mu_);
+    events.swap(self.pending_);
+    self.scheduled_ = false;
+  }
+  for (LoopEvent e : events)
+    if (self.handler_) self.handler_(e);
+  return G_SOURCE_REMOVE;
+}
+
+namespace {
+class QueueWaker final : public Waker {
+ public:
+  explicit QueueWaker(std::shared_ptr<LoopQueue> q) : q_(std::move(q)) {}
+  bool wake() override {
+    if (q_->ended) return false;
+    q_->push(LoopEvent::Wake);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<LoopQueue> q_;
+};
+}  // namespace
+
+GtkLoop::GtkLoop() : loop_(g_main_loop_new(nullptr, FALSE)) {}
+GtkLoop::~GtkLoop() { g_main_loop_unref(loop_); }
+
+std::shared_ptr<Waker> GtkLoop::waker() { return std::make_shared<QueueWaker>(queue); }
+
+void GtkLoop::set_wakeup(TimePoint at) {
+  if (timer_) g_source_remove(timer_);
+  auto ms = std::chrono::duration_cast<Millis>(at - Clock::now()).count();
+  ms = std::clamp<long long>(ms, 0, 60000);
+  timer_ = g_timeout_add(static_cast<guint>(ms), [](gpointer self) -> gboolean {
+    auto* loop = static_cast<GtkLoop*>(self);
+    loop->timer_ = 0;
+    loop->queue->push(LoopEvent::Timer);
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+int GtkLoop::run(std::function<void(LoopEvent)> handler) {
+  queue->set_handler(std::move(handler));
+  g_main_loop_run(loop_);
+  return code_;
+}
+
+void GtkLoop::exit(int code) {
+  code_ = code;
+  queue->ended = true;
+  g_main_loop_quit(loop_);
+}
+
+std::optional<std::filesystem::path> GtkSystem::exe_path() const {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return p;
+}
+
+std::optional<std::string> GtkSystem::env(const std::string& name) const {
+  const char* v = std::getenv(name.c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+void GtkSystem::open_with_default(const std::filesystem::path& file) {
+  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  if (!uri) return;
+  g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  g_free(uri);
+}
+
+void GtkSystem::spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) {
+  std::vector<gchar*> argv;
+  argv.push_back(const_cast<gchar*>(exe.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
+  argv.push_back(nullptr);
+  g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace vesk::gtk

@@ -1,0 +1,263 @@
+// Web views on WebKitGTK 6.0: one web context with the program's scheme, a
+// persistent network session in the profile folder and one shared ephemeral
+// session for private views.
+#include <webkit/webkit.h>
+
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/host_widget.h"
+#include "platform/gtk/scheme_urls.h"
+
+namespace vesk::gtk {
+
+namespace {
+
+// window.ipc.postMessage(text) for every page, defined before its scripts
+// run, frozen so that a page cannot replace it.
+constexpr const char* kIpcBridge = R"JS((function () {
+  if (window.ipc) return;
+  var h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
+  if (!h) return;
+  var post = h.postMessage.bind(h);
+  Object.defineProperty(window, "ipc", {
+    value: Object.freeze({ postMessage: function (text) { post(String(text)); } }),
+    writable: false, configurable: false, enumerable: false
+  });
+})();)JS";
+
+GdkRGBA rgba_of(Rgb c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; }
+
+void add_user_script(WebKitUserContentManager* ucm, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+}
+
+std::string uri_of(WebKitNavigationAction* action) {
+  WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+  const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
+  return uri ? uri : "";
+}
+
+class GtkView final : public View {
+ public:
+  GtkView(GtkPlatform& platform, WebKitWebContext* context, WebKitNetworkSession* session,
+          ViewSpec spec)
+      : platform_(platform), session_(session), handlers_(std::move(spec.handlers)) {
+    ucm_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler(ucm_.get(), "ipc", nullptr);
+    add_user_script(ucm_.get(), kIpcBridge);
+    if (!spec.init_script.empty()) add_user_script(ucm_.get(), spec.init_script);
+
+    GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), spec.kind != ViewKind::Shell);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+    GObjectPtr<WebKitWebsitePolicies> policies(
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+
+    widget_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                      "network-session", session, "user-content-manager",
+                                      ucm_.get(), "settings", settings.get(), "website-policies",
+                                      policies.get(), nullptr));
+    g_object_ref_sink(widget_);
+    web_ = WEBKIT_WEB_VIEW(widget_);
+    GdkRGBA bg = rgba_of(spec.background);
+    webkit_web_view_set_background_color(web_, &bg);
+
+    g_signal_connect(ucm_.get(), "script-message-received::ipc",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
+                       auto* v = static_cast<GtkView*>(self);
+                       if (!v->handlers_.on_message) return;
+                       char* text = jsc_value_to_string(value);
+                       v->handlers_.on_message(text ? text : "");
+                       g_free(text);
+                     }), this);
+    g_signal_connect(web_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(web_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* a,
+                                                    gpointer self) -> GtkWidget* {
+      auto* v = static_cast<GtkView*>(self);
+      if (v->handlers_.on_new_window) v->handlers_.on_new_window(to_core_url(uri_of(a)));
+      return nullptr;
+    }), this);
+    g_signal_connect(web_, "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+      auto* v = static_cast<GtkView*>(self);
+      const char* t = webkit_web_view_get_title(v->web_);
+      if (v->handlers_.on_title) v->handlers_.on_title(t ? t : "");
+    }), this);
+    g_signal_connect(web_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer self) {
+      auto* v = static_cast<GtkView*>(self);
+      if (!v->handlers_.on_load) return;
+      if (e == WEBKIT_LOAD_STARTED) v->handlers_.on_load(true, v->url());
+      if (e == WEBKIT_LOAD_FINISHED) v->handlers_.on_load(false, v->url());
+    }), this);
+    g_signal_connect(web_, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, gpointer self) -> gboolean {
+      auto* v = static_cast<GtkView*>(self);
+      if (v->handlers_.on_fullscreen) v->handlers_.on_fullscreen(true);
+      return TRUE;  // the core decides what the window does
+    }), this);
+    g_signal_connect(web_, "leave-fullscreen", G_CALLBACK(+[](WebKitWebView*, gpointer self) -> gboolean {
+      auto* v = static_cast<GtkView*>(self);
+      if (v->handlers_.on_fullscreen) v->handlers_.on_fullscreen(false);
+      return TRUE;
+    }), this);
+
+    gtk_widget_set_visible(widget_, spec.visible);
+    rect_ = spec.bounds;
+    if (platform_.host) host_place(platform_.host, widget_, rect_);
+  }
+
+  ~GtkView() override {
+    g_signal_handlers_disconnect_by_data(ucm_.get(), this);
+    g_signal_handlers_disconnect_by_data(web_, this);
+    if (gtk_widget_get_parent(widget_)) gtk_widget_unparent(widget_);
+    webkit_web_view_try_close(web_);
+    g_object_unref(widget_);
+  }
+
+  void load_url(const std::string& url) override {
+    webkit_web_view_load_uri(web_, to_engine_url(url).c_str());
+  }
+  void load_html(const std::string& html, const std::string& base) override {
+    webkit_web_view_load_html(web_, html.c_str(), to_engine_url(base).c_str());
+  }
+  void set_bounds(const Rect& r) override {
+    rect_ = r;
+    if (platform_.host) host_place(platform_.host, widget_, r);
+  }
+  Rect bounds() const override { return rect_; }
+  void set_visible(bool on) override { gtk_widget_set_visible(widget_, on); }
+  void set_background(Rgb c) override {
+    GdkRGBA bg = rgba_of(c);
+    webkit_web_view_set_background_color(web_, &bg);
+  }
+  void eval(const std::string& script) override {
+    webkit_web_view_evaluate_javascript(web_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+  std::string url() const override {
+    const char* u = webkit_web_view_get_uri(web_);
+    return u ? to_core_url(u) : "";
+  }
+  void focus() override { gtk_widget_grab_focus(widget_); }
+  void open_devtools() override {
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_);
+    webkit_web_inspector_show(inspector);
+    webkit_web_inspector_detach(inspector);
+  }
+  void clear_browser_cache() override {
+    WebKitWebsiteDataManager* m = webkit_network_session_get_website_data_manager(session_);
+    webkit_website_data_manager_clear(
+        m, static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE),
+        0, nullptr, nullptr, nullptr);
+  }
+  // WebKit already throttles hidden views; there is no separate target.
+  void set_memory_low(bool) override {}
+
+ private:
+  static gboolean on_decide_policy(WebKitWebView* web, WebKitPolicyDecision* d,
+                                   WebKitPolicyDecisionType type, gpointer self) {
+    auto* v = static_cast<GtkView*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(d);
+    std::string uri = uri_of(webkit_navigation_policy_decision_get_navigation_action(nav));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      webkit_policy_decision_ignore(d);
+      if (v->handlers_.on_new_window) v->handlers_.on_new_window(to_core_url(uri));
+      return TRUE;
+    }
+    // The engine cannot serve http://vesk.localhost itself: send it to the
+    // program's scheme instead.
+    std::string engine = to_engine_url(uri);
+    if (engine != uri) {
+      webkit_policy_decision_ignore(d);
+      webkit_web_view_load_uri(web, engine.c_str());
+      return TRUE;
+    }
+    bool allow = !v->handlers_.on_navigation || v->handlers_.on_navigation(to_core_url(uri));
+    if (allow) webkit_policy_decision_use(d);
+    else webkit_policy_decision_ignore(d);
+    return TRUE;
+  }
+
+  GtkPlatform& platform_;
+  WebKitNetworkSession* session_;
+  ViewHandlers handlers_;
+  GObjectPtr<WebKitUserContentManager> ucm_;
+  GtkWidget* widget_ = nullptr;
+  WebKitWebView* web_ = nullptr;
+  Rect rect_;
+};
+
+void answer_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& serve) {
+  SchemeRequest req;
+  req.url = to_core_url(webkit_uri_scheme_request_get_uri(request));
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  req.path = path && *path ? path : "/";
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (headers) {
+    soup_message_headers_foreach(headers, [](const char* name, const char* value, gpointer out) {
+      static_cast<SchemeRequest*>(out)->headers.emplace_back(name, value);
+    }, &req);
+  }
+  // Only the program's own host is served under the scheme.
+  SchemeResponse res = req.url.starts_with("http://vesk.localhost/") ? serve(req) : SchemeResponse{};
+
+  GBytes* bytes = g_bytes_new(res.body.data(), res.body.size());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(res.body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(res.status), nullptr);
+  SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : res.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
+    soup_message_headers_append(out, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), out);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+class GtkWebContext final : public WebContext {
+ public:
+  GtkWebContext(GtkPlatform& platform, const std::filesystem::path& web_dir, SchemeHandler serve)
+      : platform_(platform), serve_(std::move(serve)) {
+    context_ = GObjectPtr<WebKitWebContext>(webkit_web_context_new());
+    std::string scheme(kEngineScheme);
+    webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(),
+        [](WebKitURISchemeRequest* r, gpointer self) {
+          answer_scheme_request(r, static_cast<GtkWebContext*>(self)->serve_);
+        }, this, nullptr);
+    WebKitSecurityManager* sm = webkit_web_context_get_security_manager(context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(sm, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, scheme.c_str());
+    // Web pages must not load the program's pages or files.
+    webkit_security_manager_register_uri_scheme_as_local(sm, scheme.c_str());
+
+    std::string data = (web_dir / "data").string(), cache = (web_dir / "cache").string();
+    session_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new(data.c_str(), cache.c_str()));
+    ephemeral_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new_ephemeral());
+  }
+
+  Result<std::unique_ptr<View>> create_view(ViewSpec spec) override {
+    WebKitNetworkSession* session = spec.private_mode ? ephemeral_.get() : session_.get();
+    return std::make_unique<GtkView>(platform_, context_.get(), session, std::move(spec));
+  }
+
+ private:
+  GtkPlatform& platform_;
+  SchemeHandler serve_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitNetworkSession> session_, ephemeral_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<WebContext>> GtkPlatform::create_web_context(
+    const std::filesystem::path& web_dir, SchemeHandler serve) {
+  return std::make_unique<GtkWebContext>(*this, web_dir, std::move(serve));
+}
+
+}  // namespace vesk::gtk

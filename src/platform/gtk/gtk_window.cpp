@@ -1,0 +1,140 @@
+// The one top-level window: a header bar in the look's colours and the host
+// widget that holds the views.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/host_widget.h"
+#include "util/embedded.h"
+
+namespace vesk::gtk {
+
+namespace {
+
+std::string css_colour(Rgb c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
+  return buf;
+}
+
+// The two window icons are compiled in; GTK finds icons by name, so they are
+// put once into a folder of the user's cache that the icon theme searches.
+void install_icons() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::filesystem::path dir = std::filesystem::path(g_get_user_cache_dir()) / "vesk" / "icons";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (const char* name : {"vesk-dark", "vesk-light"}) {
+    std::string_view png = embedded(std::string("icons/") + name + ".png");
+    auto file = dir / (std::string(name) + ".png");
+    if (png.empty() || std::filesystem::file_size(file, ec) == png.size()) continue;
+    std::ofstream(file, std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+  }
+  gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
+                                 dir.c_str());
+}
+
+class GtkWindowImpl final : public Window {
+ public:
+  GtkWindowImpl(GtkPlatform& platform, const WindowSpec& spec) : platform_(platform) {
+    install_icons();
+    window_ = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_title(window_, spec.title.c_str());
+    gtk_window_set_default_size(window_, static_cast<int>(spec.size.w), static_cast<int>(spec.size.h));
+    header_ = gtk_header_bar_new();
+    gtk_window_set_titlebar(window_, header_);
+    css_ = gtk_css_provider_new();
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css_),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    GtkPlatform* p = &platform_;
+    host_ = host_widget_new([p](int, int) { p->post(LoopEvent::Resized); });
+    gtk_widget_set_size_request(host_, static_cast<int>(spec.min_size.w),
+                                static_cast<int>(spec.min_size.h));
+    gtk_window_set_child(window_, host_);
+    platform_.host = host_;
+    apply_look(spec.dark, spec.frame, spec.caption_text);
+
+    g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
+      static_cast<GtkWindowImpl*>(self)->platform_.post(LoopEvent::CloseRequested);
+      return TRUE;  // the core hides the window and ends the process itself
+    }), this);
+    g_signal_connect(window_, "notify::is-active", G_CALLBACK(+[](GObject* w, GParamSpec*, gpointer self) {
+      if (gtk_window_is_active(GTK_WINDOW(w)))
+        static_cast<GtkWindowImpl*>(self)->platform_.post(LoopEvent::FocusGained);
+    }), this);
+    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+      static_cast<GtkWindowImpl*>(self)->platform_.post(LoopEvent::ScaleChanged);
+    }), this);
+    g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
+      GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+      g_signal_connect(surface, "notify::state", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer s) {
+        static_cast<GtkWindowImpl*>(s)->platform_.post(LoopEvent::MinimisedChanged);
+      }), self);
+    }), this);
+    gtk_window_present(window_);
+  }
+
+  ~GtkWindowImpl() override {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_style_context_remove_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css_));
+    g_object_unref(css_);
+    platform_.host = nullptr;
+    gtk_window_destroy(window_);
+  }
+
+  Size client_size() const override {
+    Size s = host_size(host_);
+    return s.w > 0 ? s : Size{1280, 820};
+  }
+  double scale() const override { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+  bool minimised() const override {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+    return surface && GDK_IS_TOPLEVEL(surface) &&
+           (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+  }
+  bool active() const override { return gtk_window_is_active(window_); }
+  void show() override { gtk_widget_set_visible(GTK_WIDGET(window_), TRUE); }
+  void hide() override { gtk_widget_set_visible(GTK_WIDGET(window_), FALSE); }
+  void present() override {
+    gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
+    gtk_window_unminimize(window_);
+    gtk_window_present(window_);
+  }
+  void set_fullscreen(bool on) override {
+    if (on) gtk_window_fullscreen(window_);
+    else gtk_window_unfullscreen(window_);
+  }
+  void set_title(const std::string& title) override { gtk_window_set_title(window_, title.c_str()); }
+
+  void apply_look(bool dark, Rgb frame, Rgb caption) override {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+    gtk_window_set_icon_name(window_, dark ? "vesk-dark" : "vesk-light");
+    std::string f = css_colour(frame), t = css_colour(caption);
+    std::string css = "headerbar { background: " + f + "; color: " + t +
+                      "; box-shadow: none; border: none; min-height: 30px; }"
+                      " headerbar * { color: " + t + "; }"
+                      " window { background: " + f + "; }";
+    gtk_css_provider_load_from_data(css_, css.c_str(), -1);
+  }
+
+ private:
+  GtkPlatform& platform_;
+  GtkWindow* window_;
+  GtkWidget* header_;
+  GtkWidget* host_;
+  GtkCssProvider* css_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& spec) {
+  if (!gdk_display_get_default()) return fail("Aucun affichage : impossible d'ouvrir la fenêtre.");
+  return std::make_unique<GtkWindowImpl>(*this, spec);
+}
+
+}  // namespace vesk::gtk

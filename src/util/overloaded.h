@@ -1,0 +1,11 @@
+#pragma once
+
+namespace vesk {
+
+// std::visit with a set of lambdas.
+template <class... Ts>
+struct overloaded : Ts... {
+  using Ts::operator()...;
+};
+
+}  // namespace vesk

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "main/app/loop.h"
+#include "main/app/quit.h"
+#include "main/pages/internal_pages.h"
+#include "main/server/serve.h"
+#include "main/startup/run_browser.h"
+#include "platform/fake/fake_platform.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using fake::FakeView;
+
+class Browser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vesk-app-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    platform.fake_system.exe = "/opt/vesk/vesk";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void start(std::optional<std::string> url = std::nullopt) {
+    auto s = start_browser(platform, data_dir_at(root), url, nullptr);
+    ASSERT_TRUE(s) << s.error();
+    state = std::move(*s);
+    run_loop(*state);  // the fake loop returns at once; the test drives it
+  }
+  FakeView* view_of(const std::unique_ptr<View>& v) { return static_cast<FakeView*>(v.get()); }
+  FakeView* content() { return view_of(state->tabs.at(0).view); }
+  void post(UserEvent e) {
+    state->proxy->post(std::move(e));
+    platform.fake_loop.deliver(LoopEvent::Wake);
+  }
+
+  fs::path root;
+  fake::FakePlatform platform;
+  std::unique_ptr<AppState> state;
+};
+
+TEST_F(Browser, StartsWithTheWindowBarSideAndFirstTab) {
+  start("https://example.org/");
+  const WindowSpec& w = platform.window->spec;
+  EXPECT_EQ(w.title, "vesk");
+  EXPECT_EQ(w.size, (Size{1280, 820}));
+  EXPECT_EQ(w.min_size, (Size{640, 420}));
+  EXPECT_TRUE(w.dark);
+  EXPECT_EQ(w.frame, (Rgb{0, 0, 0}));
+  EXPECT_EQ(w.caption_text, (Rgb{0xe7, 0xe7, 0xe7}));
+
+  FakeView* bar = view_of(state->bar.view);
+  EXPECT_EQ(bar->spec.kind, ViewKind::Shell);
+  EXPECT_NE(bar->html.find("data-mode=\"bar\""), std::string::npos);
+  EXPECT_EQ(bar->base_url, "http://vesk.localhost/");
+  EXPECT_EQ(bar->rect, (Rect{0, 0, 1280, 78}));
+  ASSERT_TRUE(state->side);  // the games column is on by default
+  EXPECT_EQ(view_of(state->side->view)->rect, (Rect{0, 78, 52, 742}));
+
+  ASSERT_EQ(state->tabs.size(), 1u);
+  EXPECT_EQ(content()->loads, std::vector<std::string>{"https://example.org/"});
+  EXPECT_TRUE(content()->visible);
+  EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
+  EXPECT_EQ(content()->spec.background, (Rgb{0, 0, 0}));
+}
+
+TEST_F(Browser, OpensTheStartPageWithoutAnAddress) {
+  start();
+  EXPECT_EQ(content()->loads, std::vector<std::string>{"http://vesk.localhost/start"});
+  auto page = platform.web->serve({"http://vesk.localhost/start", "/start", {}});
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("veskLook({\"theme\":\"noir\""), std::string::npos);
+  EXPECT_EQ(page.body.find("{{"), std::string::npos);  // every placeholder filled
+  EXPECT_EQ(page.body.find("__I18N__"), std::string::npos);
+  auto panel = platform.web->serve({"http://vesk.localhost/reglages", "/reglages", {}});
+  EXPECT_NE(panel.body.find("data-mode=\"panel\""), std::string::npos);
+}
+
+TEST_F(Browser, ViewHandlersOnlyPostEvents) {
+  start();
+  FakeView* bar = view_of(state->bar.view);
+  EXPECT_FALSE(bar->spec.handlers.on_navigation("https://example.org/"));
+  EXPECT_TRUE(bar->spec.handlers.on_navigation("http://vesk.localhost/x"));
+  EXPECT_TRUE(bar->spec.handlers.on_navigation("about:blank"));
+
+  FakeView* tab = content();
+  EXPECT_FALSE(tab->spec.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
+  state->allow_once.insert("https://dl.example.org/Setup.EXE?x=1");
+  EXPECT_TRUE(tab->spec.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
+  EXPECT_FALSE(tab->spec.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
+  tab->spec.handlers.on_title("Exemple");
+  auto events = state->proxy->take_all();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<FileLinkIntercepted>(events[0]));
+  EXPECT_TRUE(std::holds_alternative<NavigationStarting>(events[1]));
+  EXPECT_TRUE(std::holds_alternative<FileLinkIntercepted>(events[2]));
+  EXPECT_EQ(std::get<TitleChanged>(events[3]).title, "Exemple");
+}
+
+TEST_F(Browser, ResizeLaysOutEveryView) {
+  start();
+  platform.window->size = {640, 420};
+  platform.fake_loop.deliver(LoopEvent::Resized);
+  EXPECT_EQ(view_of(state->bar.view)->rect, (Rect{0, 0, 640, 78}));
+  EXPECT_EQ(content()->rect, (Rect{52, 78, 588, 342}));
+}
+
+TEST_F(Browser, MinimisingLowersEveryTabsMemoryTarget) {
+  start();
+  platform.window->is_minimised = true;
+  platform.fake_loop.deliver(LoopEvent::MinimisedChanged);
+  EXPECT_TRUE(content()->memory_low);
+  platform.window->is_minimised = false;
+  platform.fake_loop.deliver(LoopEvent::MinimisedChanged);
+  EXPECT_FALSE(content()->memory_low);
+}
+
+TEST_F(Browser, ClosingHidesAtOnceAndExitsAfterTheDeadline) {
+  start();
+  platform.fake_loop.deliver(LoopEvent::CloseRequested);
+  EXPECT_FALSE(platform.window->visible);
+  EXPECT_TRUE(state->tabs.empty());
+  EXPECT_EQ(view_of(state->bar.view)->cache_clears, 1);
+  platform.fake_loop.deliver(LoopEvent::CloseRequested);  // a second close does nothing
+  EXPECT_EQ(view_of(state->bar.view)->cache_clears, 1);
+
+  platform.fake_loop.advance(Millis(899));
+  EXPECT_FALSE(platform.fake_loop.exit_code);
+  platform.fake_loop.advance(Millis(1));
+  EXPECT_EQ(platform.fake_loop.exit_code, 0);
+  EXPECT_TRUE(platform.fake_system.spawned.empty());
+  EXPECT_FALSE(state->proxy->post(SecondInstance{""}));  // the loop has ended
+}
+
+TEST_F(Browser, RestartStartsTheProgramAgain) {
+  start();
+  request_quit(*state, true);
+  platform.fake_loop.deliver(LoopEvent::Timer);
+  platform.fake_loop.advance(Millis(950));
+  ASSERT_EQ(platform.fake_system.spawned.size(), 1u);
+  EXPECT_EQ(platform.fake_system.spawned[0].first, "/opt/vesk/vesk");
+  EXPECT_EQ(platform.fake_system.spawned[0].second, std::vector<std::string>{"--restart"});
+}
+
+TEST_F(Browser, ASecondInstanceBringsTheWindowForwardWithItsAddress) {
+  start();
+  platform.window->is_minimised = true;
+  post(SecondInstance{"  https://example.org/b \n"});
+  EXPECT_FALSE(platform.window->is_minimised);
+  EXPECT_EQ(content()->loads.back(), "https://example.org/b");
+  post(SecondInstance{""});
+  EXPECT_EQ(content()->loads.back(), "http://vesk.localhost/start");
+}
+
+TEST_F(Browser, TimerPassPollsTheActiveTabAndSleepsAtMostOneAndAHalfSeconds) {
+  start();
+  content()->current_url = "https://example.org/moved";
+  platform.fake_loop.advance(Millis(1500));
+  EXPECT_EQ(state->tabs[0].url, "https://example.org/moved");
+  ASSERT_TRUE(platform.fake_loop.wakeup);
+  EXPECT_LE(*platform.fake_loop.wakeup - platform.fake_loop.now(), Millis(1500));
+}
+
+TEST_F(Browser, UnsizedPopupGetsTheFallbackSize) {
+  start();
+  auto view = platform.web->create_view({});
+  ASSERT_TRUE(view);
+  FakeView* pv = view_of(*view);
+  state->popup = Popup{std::move(*view), 1, 1000.0, std::nullopt, platform.fake_loop.now()};
+  platform.fake_loop.deliver(LoopEvent::Timer);
+  EXPECT_LE(*platform.fake_loop.wakeup - platform.fake_loop.now(), Millis(820));
+  platform.fake_loop.advance(Millis(790));
+  EXPECT_FALSE(state->popup->requested);
+  platform.fake_loop.advance(Millis(30));
+  EXPECT_EQ(state->popup->requested, (Size{380, 520}));
+  EXPECT_EQ(pv->rect, (Rect{620, 78, 380, 520}));
+  EXPECT_EQ(pv->focused, 1);
+}
+
+TEST_F(Browser, BackgroundAndLogoAreReadOnlyFromTheDataFolder) {
+  start();
+  std::ofstream(root / "fond-1.jpg") << "IMG";
+  std::ofstream(root / "logo-1.png") << "LOGO";
+  struct Case { std::string bg; int status; };
+  const Case cases[] = {
+      {"fond-1.jpg", 200},
+      {"../fond-1.jpg", 404},
+      {(root / "fond-1.jpg").string(), 404},  // a path, not a name
+      {"missing.jpg", 404},
+      {"", 404},
+  };
+  std::uint64_t version = 1;
+  for (const auto& c : cases) {
+    state->settings.bg_image = c.bg;
+    state->settings.bg_version = version++;
+    render_internal_pages(*state, false);
+    EXPECT_EQ(platform.web->serve({"", "/fond", {}}).status, c.status) << c.bg;
+  }
+  state->settings.logo_image = "logo-1.png";
+  render_internal_pages(*state, false);
+  auto logo = platform.web->serve({"", "/logo", {}});
+  EXPECT_EQ(logo.body, "LOGO");
+  // The file is read again only when its name or version changes.
+  std::ofstream(root / "logo-1.png") << "NEW";
+  render_internal_pages(*state, false);
+  EXPECT_EQ(platform.web->serve({"", "/logo", {}}).body, "LOGO");
+  state->settings.logo_version++;
+  render_internal_pages(*state, false);
+  EXPECT_EQ(platform.web->serve({"", "/logo", {}}).body, "NEW");
+}
+
+TEST_F(Browser, OpenStartPagesAreUpdatedOrReloaded) {
+  start();
+  render_internal_pages(*state, false);
+  ASSERT_FALSE(content()->scripts.empty());
+  EXPECT_TRUE(content()->scripts.back().starts_with("window.veskLook && veskLook({"));
+  render_internal_pages(*state, true);
+  EXPECT_EQ(content()->scripts.back(), "location.reload()");
+}
+
+TEST(BrowserStart, AFailedWebEngineIsReportedInErreurTxt) {
+  fs::path root = fs::temp_directory_path() / ("vesk-fail-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  fake::FakePlatform platform;
+  platform.web_error = "WebKit absent";
+  auto s = start_browser(platform, data_dir_at(root), std::nullopt, nullptr);
+  EXPECT_FALSE(s);
+  EXPECT_TRUE(fs::exists(root / "erreur.txt"));
+  EXPECT_EQ(platform.fake_system.opened.size(), 1u);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace vesk

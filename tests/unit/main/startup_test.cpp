@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "main/startup/data_dir.h"
+#include "main/startup/failure_report.h"
+#include "main/startup/instance_name.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/posix/unix_socket_channel.h"
+#include "util/files.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  TempDir() {
+    path = fs::temp_directory_path() / ("vesk-t-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+  static inline int n = 0;
+};
+
+TEST(ResolveDataDir, PrefersAWritableFolderBesideTheExecutable) {
+  TempDir t;
+  fake::FakeSystem sys;
+  sys.exe = t.path / "vesk";
+  sys.vars["XDG_DATA_HOME"] = (t.path / "xdg").string();
+  DataDir d = resolve_data_dir(sys);
+  EXPECT_EQ(d.root, t.path / "Vesk-data");
+  EXPECT_TRUE(fs::is_directory(d.web_dir));
+  EXPECT_TRUE(fs::is_directory(d.extensions_dir));
+  EXPECT_FALSE(fs::exists(d.root / ".test"));  // the probe is removed
+  EXPECT_EQ(d.settings_file, d.root / "reglages.json");
+  EXPECT_EQ(d.cleanup_file, d.root / "a-nettoyer.json");
+  EXPECT_EQ(d.vault_file, d.root / "coffre.vesk");
+  EXPECT_EQ(has_portable_data(sys), true);
+}
+
+TEST(ResolveDataDir, FallsBackToThePerUserFolder) {
+  TempDir t;
+  std::ofstream(t.path / "file") << "x";  // Vesk-data cannot be made under a file
+  fake::FakeSystem sys;
+  sys.exe = t.path / "file" / "vesk";
+  sys.vars["XDG_DATA_HOME"] = (t.path / "xdg").string();
+  EXPECT_EQ(resolve_data_dir(sys).root, t.path / "xdg" / "vesk");
+  EXPECT_EQ(has_portable_data(sys), false);
+
+  sys.vars.erase("XDG_DATA_HOME");
+  sys.vars["HOME"] = (t.path / "home").string();
+  EXPECT_EQ(resolve_data_dir(sys).root, t.path / "home" / ".local" / "share" / "vesk");
+
+  sys.exe.reset();  // the executable's path unknown: no portable test at all
+  EXPECT_EQ(has_portable_data(sys), std::nullopt);
+}
+
+TEST(InstanceName, HashesTheDataFolder) {
+  // First 6 bytes of SHA-256("/home/ana/.local/share/vesk").
+  EXPECT_EQ(instance_name("/home/ana/.local/share/vesk"), "vesk-762a6e1d3fad");
+  // Linux paths are case-sensitive: two folders, two names.
+  EXPECT_NE(instance_name("/home/ana/Vesk-data"), instance_name("/home/ana/vesk-data"));
+  // Windows paths are not: full Unicode lower-casing, not only A-Z.
+  EXPECT_EQ(windows_pipe_name("C:\\Users\\\xC3\x89LODIE\\Vesk"),
+            windows_pipe_name("c:\\users\\\xC3\xA9lodie\\vesk"));
+  EXPECT_TRUE(windows_pipe_name("C:\\x").starts_with("\\\\.\\pipe\\vesk-"));
+  EXPECT_EQ(windows_pipe_name("C:\\x").size(), std::string("\\\\.\\pipe\\vesk-").size() + 12);
+}
+
+TEST(InstanceChannel, HandsTheAddressToTheRunningBrowser) {
+  TempDir t;
+  fs::permissions(t.path, fs::perms::owner_all, fs::perm_options::replace);
+  auto first = make_unix_socket_channel(t.path, "vesk-abc");
+  auto second = make_unix_socket_channel(t.path, "vesk-abc");
+  EXPECT_EQ(second->send("x"), SendResult::NoServer);  // nobody yet
+
+  ASSERT_TRUE(first->claim());
+  EXPECT_FALSE(second->claim());  // the name is taken while the first runs
+
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> got;
+  first->serve([&](std::string text) {
+    std::lock_guard l(mu);
+    got.push_back(std::move(text));
+    cv.notify_all();
+    return true;
+  });
+  EXPECT_EQ(second->send("https://example.org/\xC3\xA9"), SendResult::Sent);
+  EXPECT_EQ(second->send(""), SendResult::Sent);
+  std::unique_lock l(mu);
+  ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(5), [&] { return got.size() == 2; }));
+  EXPECT_EQ(got[0], "https://example.org/\xC3\xA9");
+  EXPECT_EQ(got[1], "");
+}
+
+TEST(InstanceChannel, AStaleSocketDoesNotBlockStartUp) {
+  TempDir t;
+  {
+    // A crashed browser leaves its socket file behind, but not its lock.
+    std::ofstream(t.path / "vesk-stale") << "";
+  }
+  auto c = make_unix_socket_channel(t.path, "vesk-stale");
+  EXPECT_EQ(c->send("x"), SendResult::NoServer);
+  EXPECT_TRUE(c->claim());
+}
+
+TEST(PrivateRuntimeDir, RefusesAFolderOthersCanReach) {
+  TempDir t;
+  fs::permissions(t.path, fs::perms::all, fs::perm_options::replace);
+  auto dir = private_runtime_dir(t.path.c_str());
+  ASSERT_TRUE(dir);
+  EXPECT_NE(*dir, t.path);  // falls back to a private /tmp folder
+  EXPECT_EQ(fs::status(*dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::permissions(t.path, fs::perms::owner_all, fs::perm_options::replace);
+  EXPECT_EQ(private_runtime_dir(t.path.c_str()), t.path);
+}
+
+TEST(StartupFailure, WritesTheReportAndOpensIt) {
+  TempDir t;
+  fake::FakeSystem sys;
+  report_startup_failure(sys, t.path, "WebKit introuvable");
+  auto text = read_file(t.path / "erreur.txt");
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->starts_with("vesk n'a pas pu d\xC3\xA9marrer.\r\n\r\nWebKit introuvable\r\n\r\n"));
+  EXPECT_TRUE(text->ends_with("\r\n"));
+  ASSERT_EQ(sys.opened.size(), 1u);
+  EXPECT_EQ(sys.opened[0], t.path / "erreur.txt");
+}
+
+}  // namespace
+}  // namespace vesk
