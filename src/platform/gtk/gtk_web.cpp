@@ -233,8 +233,8 @@ class GtkWebContext final : public WebContext {
     WebKitSecurityManager* sm = webkit_web_context_get_security_manager(context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(sm, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, scheme.c_str());
-    // Web pages must not load the program's pages or files.
-    webkit_security_manager_register_uri_scheme_as_local(sm, scheme.c_str());
+    // Not registered as "local": WebKit refuses fetch() on local schemes, and
+    // the start page and the panel fetch their own files.
 
     std::string data = (web_dir / "data").string(), cache = (web_dir / "cache").string();
     session_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new(data.c_str(), cache.c_str()));

@@ -1,0 +1,154 @@
+// The GTK backend against a real WebKit under Xvfb.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "main/server/serve.h"
+#include "main/views/navigation_rules.h"
+#include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/scheme_urls.h"
+#include "util/json.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Spins the GLib loop until done() or the time-out.
+bool spin_until(const std::function<bool()>& done, int timeout_ms = 15000) {
+  auto end = Clock::now() + Millis(timeout_ms);
+  while (!done() && Clock::now() < end) g_main_context_iteration(nullptr, FALSE), g_usleep(1000);
+  return done();
+}
+
+class Engine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vesk-engine-" + std::to_string(::getpid()));
+    fs::create_directories(root / "web");
+    cache = std::make_shared<PageCache>();
+    auto w = platform.create_window({"vesk", {1000, 700}, {640, 420}, true, {}, {255, 255, 255}});
+    ASSERT_TRUE(w);
+    window = std::move(*w);
+    PageCachePtr c = cache;
+    auto web = platform.create_web_context(root / "web",
+                                           [c](const SchemeRequest& r) { return serve(*c, r); });
+    ASSERT_TRUE(web);
+    context = std::move(*web);
+  }
+  void TearDown() override {
+    views.clear();
+    context.reset();
+    window.reset();
+    fs::remove_all(root);
+  }
+  View* make_view(ViewKind kind, ViewHandlers h) {
+    ViewSpec spec;
+    spec.kind = kind;
+    spec.visible = true;
+    spec.bounds = {0, 0, 400, 300};
+    spec.handlers = std::move(h);
+    auto v = context->create_view(std::move(spec));
+    EXPECT_TRUE(v);
+    views.push_back(std::move(*v));
+    return views.back().get();
+  }
+
+  fs::path root;
+  gtk::GtkPlatform platform;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<WebContext> context;
+  PageCachePtr cache;
+  std::vector<std::unique_ptr<View>> views;
+};
+
+TEST_F(Engine, BackgroundVideoIsServedInRanges) {
+  std::ofstream(root / "fond-1.mp4", std::ios::binary) << std::string(1000, 'v');
+  cache->write([&](PageCacheData& d) { d.background = CachedFile{"fond-1.mp4", root / "fond-1.mp4", nullptr}; });
+  std::string got;
+  cache->write([](PageCacheData& d) { d.start_html = R"(<script>
+    fetch('/fond?v=1', {headers: {Range: 'bytes=100-'}}).then(async r => ipc.postMessage(JSON.stringify({
+      s: r.status, ct: r.headers.get('Content-Type'), ar: r.headers.get('Accept-Ranges'),
+      cr: r.headers.get('Content-Range'), cl: r.headers.get('Content-Length'),
+      n: (await r.arrayBuffer()).byteLength })), e => ipc.postMessage('error ' + e));
+  </script>)"; });
+  View* v = make_view(ViewKind::Content, {.on_message = [&](std::string m) { got = m; }});
+  v->load_url("http://vesk.localhost/start");
+  ASSERT_TRUE(spin_until([&] { return !got.empty(); })) << "no answer from the page";
+  auto j = parse_json(got);
+  ASSERT_TRUE(j) << got;
+  EXPECT_EQ((*j)["s"], 206);
+  EXPECT_EQ((*j)["ct"], "video/mp4");
+  EXPECT_EQ((*j)["ar"], "bytes");
+  EXPECT_EQ((*j)["cr"], "bytes 100-999/1000");
+  EXPECT_EQ((*j)["cl"], "900");
+  EXPECT_EQ((*j)["n"], 900);
+}
+
+TEST_F(Engine, EachViewHearsOnlyItsOwnPage) {
+  cache->write([](PageCacheData& d) {
+    d.start_html = "<script>ipc.postMessage('start page')</script>";
+    d.panel_html = "<script>ipc.postMessage('panel page')</script>";
+  });
+  std::vector<std::string> bar, content, panel;
+  View* b = make_view(ViewKind::Shell, {.on_message = [&](std::string m) { bar.push_back(m); }});
+  View* c = make_view(ViewKind::Content, {.on_message = [&](std::string m) { content.push_back(m); }});
+  View* p = make_view(ViewKind::Panel, {.on_message = [&](std::string m) { panel.push_back(m); }});
+  b->load_html("<script>ipc.postMessage('bar')</script>", "http://vesk.localhost/");
+  c->load_url("http://vesk.localhost/start");
+  p->load_url("http://vesk.localhost/reglages");
+  ASSERT_TRUE(spin_until([&] { return !bar.empty() && !content.empty() && !panel.empty(); }));
+  EXPECT_EQ(bar, std::vector<std::string>{"bar"});
+  EXPECT_EQ(content, std::vector<std::string>{"start page"});
+  EXPECT_EQ(panel, std::vector<std::string>{"panel page"});
+  EXPECT_EQ(c->url(), "http://vesk.localhost/start");  // reported in the core's form
+}
+
+TEST_F(Engine, TheBarViewCancelsOutsideAddresses) {
+  std::vector<std::string> asked;
+  bool loaded_outside = false;
+  View* b = make_view(ViewKind::Shell, {
+      .on_navigation = [&](const std::string& url) {
+        asked.push_back(url);
+        return shell_allows_navigation(url);
+      },
+      .on_load = [&](bool, std::string url) { if (url.starts_with("https://")) loaded_outside = true; },
+  });
+  b->load_html("<script>setTimeout(() => location.href = 'https://example.org/', 10)</script>",
+               "http://vesk.localhost/");
+  ASSERT_TRUE(spin_until([&] {
+    return std::find(asked.begin(), asked.end(), "https://example.org/") != asked.end();
+  }));
+  spin_until([] { return false; }, 300);
+  EXPECT_FALSE(loaded_outside);
+  EXPECT_TRUE(b->url().starts_with("http://vesk.localhost/"));
+}
+
+TEST(SchemeUrls, TranslateOnlyTheProgramsOwnOrigin) {
+  struct Case { const char* core; const char* engine; };
+  const Case cases[] = {
+      {"http://vesk.localhost/start", "vesk-app://vesk.localhost/start"},
+      {"http://vesk.localhost", "vesk-app://vesk.localhost"},
+      {"http://vesk.localhost?x", "vesk-app://vesk.localhost?x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gtk::to_engine_url(c.core), c.engine);
+    EXPECT_EQ(gtk::to_core_url(c.engine), c.core);
+  }
+  for (const char* same : {"http://vesk.localhost.evil.org/", "https://vesk.localhost/", "vesk://coffre"}) {
+    EXPECT_EQ(gtk::to_engine_url(same), same);
+    EXPECT_EQ(gtk::to_core_url(same), same);
+  }
+}
+
+}  // namespace
+}  // namespace vesk
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  gtk_init();
+  return RUN_ALL_TESTS();
+}
