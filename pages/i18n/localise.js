@@ -259,4 +259,10 @@
     attributes: true, attributeFilter: ATTRS.concat(['data-tr', 'data-mode'])
   });
   walk(root);
+  // The script runs from the head, before the body is parsed; parser-inserted
+  // nodes are observed too, but one more walk once the document is complete
+  // costs little (every node remembers what it saw) and misses nothing.
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', function () { walk(root); });
+  }
 })();
