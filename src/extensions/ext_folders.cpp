@@ -110,8 +110,11 @@ std::vector<std::string> apply_staged_updates(const fs::path& extensions_dir, co
     std::string name = it->path().filename().string();
     if (!name.ends_with(".upd")) continue;
     std::string id = name.substr(0, name.size() - 4);
-    // Only ids become folder names: anything else is not ours to move.
-    if (is_extension_id(id)) staged.push_back(std::move(id));
+    // Only folders named by an id are updates of ours; anything else would
+    // replace a working extension with something that cannot load.
+    std::error_code kind_ec;
+    if (is_extension_id(id) && it->is_directory(kind_ec) && !it->is_symlink(kind_ec))
+      staged.push_back(std::move(id));
   }
   for (const std::string& id : staged) {
     const fs::path current = extensions_dir / id;
