@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -13,7 +14,25 @@ struct Transfer {
   std::string body;
   std::size_t max_body = 0;
   bool too_large = false;
+  // Stall watch: when the byte count last moved.
+  std::chrono::milliseconds stall_timeout{0};
+  curl_off_t last_count = -1;
+  std::chrono::steady_clock::time_point last_move;
+  bool stalled = false;
 };
+
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto* t = static_cast<Transfer*>(user);
+  auto now = std::chrono::steady_clock::now();
+  if (received + sent != t->last_count) {
+    t->last_count = received + sent;
+    t->last_move = now;
+    return 0;
+  }
+  if (now - t->last_move < t->stall_timeout) return 0;
+  t->stalled = true;
+  return 1;  // makes curl stop
+}
 
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -70,9 +89,11 @@ std::expected<HttpResponse, HttpError> http_get(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
   if (request.stall_timeout.count() > 0) {
-    long seconds = static_cast<long>((request.stall_timeout.count() + 999) / 1000);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
+    transfer.stall_timeout = request.stall_timeout;
+    transfer.last_move = std::chrono::steady_clock::now();
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
   }
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -87,7 +108,10 @@ std::expected<HttpResponse, HttpError> http_get(const HttpRequest& request) {
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected(HttpError{HttpFailure::TooLarge, "réponse trop grosse"});
   if (code != CURLE_OK) {
-    std::string text = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
+    std::string text = transfer.stalled ? "plus rien reçu depuis " +
+                                               std::to_string(request.stall_timeout.count() / 1000) + " s"
+                       : error_buffer[0] ? std::string(error_buffer)
+                                         : std::string(curl_easy_strerror(code));
     // Once a success status has arrived the answer has started: what fails
     // after it is the body.
     bool body_cut = status >= 200 && status < 300;

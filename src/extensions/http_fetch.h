@@ -16,7 +16,7 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds connect_timeout{15000};
   std::chrono::milliseconds total_timeout{20000};
-  // Cut the transfer when nothing arrives for this long (0: only the total).
+  // Cut the transfer when no byte moves for this long (0: only the total).
   std::chrono::milliseconds stall_timeout{0};
   std::size_t max_body = std::size_t(8) << 20;
 };

@@ -15,11 +15,11 @@ Result<fs::path> unpack_package(std::string_view package, const fs::path& extens
   if (!is_extension_id(id)) return fail("ID invalide");
   if (target_name != id && target_name != std::string(id) + ".upd") return fail("ID invalide");
 
-  auto layout = locate_zip(package);
-  if (!layout) return fail(layout.error());
   if (source == PackageSource::Store) {
     if (auto verified = verify_store_package(package, id); !verified) return fail(verified.error());
   }
+  auto layout = locate_zip(package);
+  if (!layout) return fail(layout.error());
 
   const fs::path work = extensions_dir / (std::string(target_name) + ".tmp");
   std::error_code ec;

@@ -21,9 +21,10 @@ struct StoreEndpoints {
   // install or update busy for ever.
   std::chrono::milliseconds connect_timeout{15000};
   std::chrono::milliseconds page_timeout{20000};      // search page, update answer
-  std::chrono::milliseconds package_timeout{600000};  // whole package download
-  // A package download that receives nothing for this long is cut.
+  // A package download that receives nothing for this long is cut; the
+  // whole download is bounded too, generously enough for a slow line.
   std::chrono::milliseconds stall_timeout{60000};
+  std::chrono::milliseconds package_timeout{30 * 60000};
   // Largest package read from the update service.
   std::size_t max_package_bytes = kMaxPackageBytes;
 };
