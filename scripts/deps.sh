@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  # fuzz targets: clang 14 cannot read libstdc++ 12's <expected>; clang 16 can
+  # when given -D__cpp_concepts=202002L
+  clang-16 libclang-rt-16-dev
   # core libraries
   nlohmann-json3-dev libsodium-dev libargon2-dev libssl-dev libzip-dev
   libcurl4-openssl-dev libpsl-dev libidn2-dev libunistring-dev publicsuffix

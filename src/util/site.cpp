@@ -28,6 +28,9 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
+// Nearly every host is ASCII; full Unicode lower-casing only for the rest.
+std::string lower_case(std::string_view s) { return is_ascii(s) ? ascii_lower(s) : unicode_lower(s); }
+
 // An IP literal must never go through the suffix list: its "*" rule would
 // make "192.168.1.1" and "10.0.1.1" the same site "1.1".
 bool is_ip_literal(std::string_view host) {
@@ -41,7 +44,7 @@ std::optional<std::string> registrable_domain(std::string_view host) {
   if (host.empty() || host.front() == '.' || host.back() == '.' ||
       host.find("..") != std::string_view::npos)
     return std::nullopt;
-  const std::string lower = unicode_lower(host);
+  const std::string lower = lower_case(host);
   if (lower.find('\0') != std::string::npos) return std::nullopt;
   const psl_ctx_t* list = suffix_list();
   if (!list) return std::nullopt;
@@ -54,7 +57,7 @@ std::string site_of(std::string_view host) {
   std::string_view trimmed = trim_white_space(host);
   while (!trimmed.empty() && trimmed.front() == '.') trimmed.remove_prefix(1);
   while (!trimmed.empty() && trimmed.back() == '.') trimmed.remove_suffix(1);
-  std::string clean = unicode_lower(trimmed);
+  std::string clean = lower_case(trimmed);
   if (!is_ascii(clean)) {
     if (auto ascii = url::domain_to_ascii(clean); ascii && !ascii->empty()) clean = std::move(*ascii);
   }

@@ -76,19 +76,27 @@ std::string Url::origin() const {
     return "null";
   }
   if (scheme == "ftp" || scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss") {
-    std::string out = scheme + "://" + host.value_or("");
-    if (port) out += ":" + std::to_string(*port);
+    std::string out = scheme;
+    out += "://";
+    out += host_and_port();
     return out;
   }
   return "null";
 }
 
-std::string Url::protocol() const { return scheme + ":"; }
+std::string Url::protocol() const {
+  std::string out = scheme;
+  out.push_back(':');
+  return out;
+}
 
 std::string Url::host_and_port() const {
   if (!host) return "";
   if (!port) return *host;
-  return *host + ":" + std::to_string(*port);
+  std::string out = *host;
+  out.push_back(':');
+  out += std::to_string(*port);
+  return out;
 }
 
 std::string Url::hostname() const { return host.value_or(""); }
@@ -105,8 +113,19 @@ std::string Url::pathname() const {
   return out;
 }
 
-std::string Url::search() const { return (query && !query->empty()) ? "?" + *query : ""; }
+namespace {
 
-std::string Url::hash() const { return (fragment && !fragment->empty()) ? "#" + *fragment : ""; }
+std::string prefixed(char mark, const std::optional<std::string>& part) {
+  if (!part || part->empty()) return {};
+  std::string out(1, mark);
+  out += *part;
+  return out;
+}
+
+}  // namespace
+
+std::string Url::search() const { return prefixed('?', query); }
+
+std::string Url::hash() const { return prefixed('#', fragment); }
 
 }  // namespace vesk
