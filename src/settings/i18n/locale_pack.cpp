@@ -28,9 +28,10 @@ std::vector<std::string> texts_of(const Json& obj, const char* member) {
 
 }  // namespace
 
-LocalePack parse_locale_pack(std::string_view pack_text) {
+LocalePack parse_locale_pack(std::string_view pack_text) { return locale_pack_from(parse_own(pack_text)); }
+
+LocalePack locale_pack_from(const Json& doc) {
   LocalePack pack;
-  Json doc = parse_own(pack_text);
 
   auto langs = doc.is_object() ? doc.find("langs") : doc.end();
   if (doc.is_object() && langs != doc.end() && langs->is_array()) {
@@ -61,7 +62,7 @@ LocalePack parse_locale_pack(std::string_view pack_text) {
   return pack;
 }
 
-std::string assemble_pack_text(const std::function<std::string_view(std::string_view)>& file) {
+Json assemble_pack(const std::function<std::string_view(std::string_view)>& file) {
   Json base = parse_own(file("pack.json"));
   if (!base.is_object()) base = Json::object();
   const std::vector<std::string> keys = texts_of(base, "keys");
@@ -94,14 +95,18 @@ std::string assemble_pack_text(const std::function<std::string_view(std::string_
     }
   }
 
-  Json pack = base;
+  Json pack = std::move(base);
   pack["t"] = std::move(tables);
-  return pack.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return pack;
+}
+
+std::string assemble_pack_text(const std::function<std::string_view(std::string_view)>& file) {
+  return assemble_pack(file).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 const LocalePack& locale_pack() {
   // A function-local static is built once, and other threads wait for it.
-  static const LocalePack pack = parse_locale_pack(assemble_pack_text(
+  static const LocalePack pack = locale_pack_from(assemble_pack(
       [](std::string_view name) { return embedded("i18n/" + std::string(name)); }));
   return pack;
 }

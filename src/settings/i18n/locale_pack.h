@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/json.h"
+
 namespace vesk {
 
 struct LocaleTable {
@@ -28,6 +30,8 @@ struct LocalePack {
 // Reads a pack text ({langs, keys, pats, t: {code: {k, p}}}). Never fails: an
 // unreadable text gives French alone, odd members give empty texts.
 LocalePack parse_locale_pack(std::string_view pack_text);
+// The same from a parsed pack.
+LocalePack locale_pack_from(const Json& pack);
 
 // The pack is kept as one readable file of French texts ("i18n/pack.json":
 // langs, keys, pats) and one file per language ("i18n/<code>.json": {"k":
@@ -36,6 +40,7 @@ LocalePack parse_locale_pack(std::string_view pack_text);
 // This joins them into the pack text, with each table aligned on the keys;
 // an entry a language file lacks becomes "" (shown in French). `file` gives
 // the bytes of a file by name, empty when there is none.
+Json assemble_pack(const std::function<std::string_view(std::string_view)>& file);
 std::string assemble_pack_text(const std::function<std::string_view(std::string_view)>& file);
 
 // The program's pack, built from the embedded files on first use (the first

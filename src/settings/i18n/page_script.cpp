@@ -2,6 +2,9 @@
 
 #include "settings/i18n/language.h"
 #include "settings/i18n/locale_pack.h"
+#include <mutex>
+#include <unordered_map>
+
 #include "util/embedded.h"
 
 namespace vesk {
@@ -42,7 +45,15 @@ std::string build_localisation_script(std::string_view script_template, const Or
 }
 
 std::string localisation_script_for(std::string_view code) {
-  return build_localisation_script(embedded("i18n/localise.js"), page_pack(code));
+  // Internal pages are re-rendered on many state changes; the pack never
+  // changes, so each language's script is built once.
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::string> built;
+  std::lock_guard lock(mutex);
+  auto it = built.find(std::string(code));
+  if (it == built.end())
+    it = built.emplace(std::string(code), build_localisation_script(embedded("i18n/localise.js"), page_pack(code))).first;
+  return it->second;
 }
 
 std::string localisation_script() { return localisation_script_for(active_language()); }
