@@ -44,7 +44,7 @@ std::string uri_of(WebKitNavigationAction* action) {
 class GtkView final : public View {
  public:
   GtkView(GtkPlatform& platform, WebKitWebContext* context, WebKitNetworkSession* session,
-          ViewSpec spec)
+          WebKitWebView* related, ViewSpec spec)
       : platform_(platform), session_(session), handlers_(std::move(spec.handlers)) {
     ucm_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler(ucm_.get(), "ipc", nullptr);
@@ -57,10 +57,14 @@ class GtkView final : public View {
     GObjectPtr<WebKitWebsitePolicies> policies(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 
-    widget_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                      "network-session", session, "user-content-manager",
-                                      ucm_.get(), "settings", settings.get(), "website-policies",
-                                      policies.get(), nullptr));
+    widget_ = related
+        ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                  "user-content-manager", ucm_.get(), "settings", settings.get(),
+                                  "website-policies", policies.get(), nullptr))
+        : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                  "network-session", session, "user-content-manager", ucm_.get(),
+                                  "settings", settings.get(), "website-policies", policies.get(),
+                                  nullptr));
     g_object_ref_sink(widget_);
     web_ = WEBKIT_WEB_VIEW(widget_);
     GdkRGBA bg = rgba_of(spec.background);
@@ -109,6 +113,7 @@ class GtkView final : public View {
   }
 
   ~GtkView() override {
+    if (on_destroy) on_destroy();
     g_signal_handlers_disconnect_by_data(ucm_.get(), this);
     g_signal_handlers_disconnect_by_data(web_, this);
     if (gtk_widget_get_parent(widget_)) gtk_widget_unparent(widget_);
@@ -154,6 +159,9 @@ class GtkView final : public View {
   }
   // WebKit already throttles hidden views; there is no separate target.
   void set_memory_low(bool) override {}
+
+  WebKitWebView* web_view() const { return web_; }
+  std::function<void()> on_destroy;
 
  private:
   static gboolean on_decide_policy(WebKitWebView* web, WebKitPolicyDecision* d,
@@ -243,7 +251,17 @@ class GtkWebContext final : public WebContext {
 
   Result<std::unique_ptr<View>> create_view(ViewSpec spec) override {
     WebKitNetworkSession* session = spec.private_mode ? ephemeral_.get() : session_.get();
-    return std::make_unique<GtkView>(platform_, context_.get(), session, std::move(spec));
+    // The program's own views (bar, side, panel) share one web process;
+    // web content always gets processes of its own.
+    bool shell = spec.kind == ViewKind::Shell || spec.kind == ViewKind::Panel;
+    WebKitWebView* related = shell && !shell_views_.empty() ? shell_views_.front()->web_view() : nullptr;
+    auto view = std::make_unique<GtkView>(platform_, context_.get(), session, related, std::move(spec));
+    if (shell) {
+      GtkView* raw = view.get();
+      shell_views_.push_back(raw);
+      view->on_destroy = [this, raw] { std::erase(shell_views_, raw); };
+    }
+    return view;
   }
 
  private:
@@ -251,6 +269,7 @@ class GtkWebContext final : public WebContext {
   SchemeHandler serve_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitNetworkSession> session_, ephemeral_;
+  std::vector<GtkView*> shell_views_;
 };
 
 }  // namespace

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Start-up time and memory of vesk beside WebKitGTK's own MiniBrowser.
+
+Usage (under a display, e.g. xvfb-run -a): bench/startup.py build/vesk [runs]
+Time: from starting the process to the moment the loopback page's load
+event reaches the test server. Memory: resident set of the whole process
+tree (UI, web and network processes) once the page has loaded.
+"""
+import http.server
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser"
+PAGE = b"<html><body><h1>bench</h1><script>onload=()=>fetch('/loaded')</script></body></html>"
+loaded = threading.Event()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if self.path == "/loaded":
+            loaded.set()
+        body = PAGE if self.path == "/" else b"ok"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *a):
+        pass
+
+
+def tree_rss_kib(pid):
+    children = {}
+    for p in os.listdir("/proc"):
+        if p.isdigit():
+            try:
+                with open(f"/proc/{p}/stat") as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(p))
+            except OSError:
+                pass
+    total, todo = 0, [pid]
+    while todo:
+        q = todo.pop()
+        todo += children.get(q, [])
+        try:
+            with open(f"/proc/{q}/status") as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def run_once(cmd, env):
+    loaded.clear()
+    start = time.monotonic()
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ok = loaded.wait(60)
+    elapsed = time.monotonic() - start
+    time.sleep(1.0)  # let the page settle before measuring memory
+    rss = tree_rss_kib(p.pid)
+    p.kill()
+    p.wait()
+    time.sleep(0.5)
+    return (elapsed if ok else float("nan")), rss
+
+
+def main():
+    vesk = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    work = tempfile.mkdtemp(prefix="vesk-bench-")
+    shutil.copy(vesk, os.path.join(work, "vesk"))
+    os.makedirs(os.path.join(work, "Vesk-data"))
+    env = dict(os.environ, HOME=work)
+    results = {}
+    for name, cmd in (("vesk", [os.path.join(work, "vesk"), url]), ("MiniBrowser", [MINIBROWSER, url])):
+        run_once(cmd, env)  # warm the caches once
+        samples = [run_once(cmd, env) for _ in range(runs)]
+        t = statistics.median(s[0] for s in samples)
+        m = statistics.median(s[1] for s in samples)
+        results[name] = (t, m)
+        print(f"{name:12s} start-to-load {t * 1000:7.0f} ms   process tree RSS {m / 1024:6.1f} MiB")
+    (tv, mv), (tm, mm) = results["vesk"], results["MiniBrowser"]
+    print(f"ratio        time {tv / tm:.2f}x   memory {mv / mm:.2f}x")
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
