@@ -19,7 +19,11 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 dbus dbus-x11 gnome-keyring
+  # page tests (Node's test runner over jsdom)
+  nodejs
 )
+# npm comes with some builds of nodejs and is its own package in Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,140 @@
+// Loads the program's pages and injected scripts into a DOM (jsdom) with a
+// recording window.ipc and a clock the test moves by hand.
+"use strict";
+const fs = require("node:fs");
+const path = require("node:path");
+const { JSDOM, VirtualConsole } = require("jsdom");
+
+const PAGES = path.join(__dirname, "..", "..", "pages");
+const read = (name) => fs.readFileSync(path.join(PAGES, name), "utf8");
+
+// Timers that run only when the test says so, in due order.
+function installClock(window) {
+  let now = 0, seq = 0;
+  const timers = new Map();
+  window.setTimeout = (fn, ms, ...args) => {
+    const id = ++seq;
+    timers.set(id, { at: now + Math.max(0, Number(ms) || 0), fn, args });
+    return id;
+  };
+  window.clearTimeout = (id) => { timers.delete(id); };
+  window.requestAnimationFrame = (fn) => window.setTimeout(() => fn(now), 16);
+  window.cancelAnimationFrame = (id) => timers.delete(id);
+  return {
+    get now() { return now; },
+    tick(ms) {
+      const end = now + ms;
+      for (;;) {
+        let next = null;
+        for (const [id, t] of timers) {
+          if (t.at <= end && (!next || t.at < next.t.at || (t.at === next.t.at && id < next.id))) next = { id, t };
+        }
+        if (!next) break;
+        timers.delete(next.id);
+        now = next.t.at;
+        next.t.fn(...next.t.args);
+      }
+      now = end;
+    },
+  };
+}
+
+// What jsdom lacks and the pages use: pointer events and pointer capture.
+function installPointer(window) {
+  if (!window.PointerEvent) {
+    window.PointerEvent = class PointerEvent extends window.MouseEvent {
+      constructor(type, init = {}) {
+        super(type, init);
+        this.pointerId = init.pointerId === undefined ? 1 : init.pointerId;
+      }
+    };
+  }
+  window.Element.prototype.setPointerCapture = function () {};
+  window.Element.prototype.releasePointerCapture = function () {};
+}
+
+function quietConsole() {
+  const vc = new VirtualConsole();
+  // jsdom cannot parse every modern CSS rule and does not navigate; neither
+  // matters to these tests. Script errors do, and fail the test below.
+  vc.on("jsdomError", (e) => {
+    if (/Could not parse CSS|Not implemented: navigation/.test(String(e && e.message))) return;
+    vc.errors.push(e);
+  });
+  vc.errors = [];
+  return vc;
+}
+
+// A shell page in one mode. `sent` holds every command as a parsed object.
+function loadShell(mode, { theme = "noir", i18n = "" } = {}) {
+  const html = read("shell.html")
+    .split("__MODE__").join(mode)
+    .split("__THEME__").join(theme)
+    .split("__I18N__").join(i18n);
+  const sent = [];
+  let clock;
+  const virtualConsole = quietConsole();
+  const dom = new JSDOM(html, {
+    url: "http://vesk.localhost/",
+    runScripts: "dangerously",
+    pretendToBeVisual: true,
+    virtualConsole,
+    beforeParse(window) {
+      clock = installClock(window);
+      installPointer(window);
+      window.ipc = { postMessage: (text) => sent.push(JSON.parse(text)) };
+    },
+  });
+  const window = dom.window;
+  return { dom, window, document: window.document, sent, clock, errors: virtualConsole.errors };
+}
+
+// A page (the site) with one of the injected scripts run at its start.
+function loadWithScript(scriptText, { url = "https://site.example/page.html", body = "", before } = {}) {
+  const sent = [];
+  let clock;
+  const virtualConsole = quietConsole();
+  const dom = new JSDOM(`<!doctype html><html><head></head><body>${body}</body></html>`, {
+    url,
+    runScripts: "dangerously",
+    pretendToBeVisual: true,
+    virtualConsole,
+    beforeParse(window) {
+      clock = installClock(window);
+      installPointer(window);
+      window.ipc = { postMessage: (text) => sent.push(String(text)) };
+      if (before) before(window);
+    },
+  });
+  const window = dom.window;
+  window.eval(scriptText);
+  return { dom, window, document: window.document, sent, clock, errors: virtualConsole.errors };
+}
+
+// The bridge as the core injects it: the offer-box labels filled in.
+function bridgeText() {
+  const WT = { locked: "Coffre verrouillé : l'ouvrir", noid: "(sans identifiant)", strong: "Utiliser un mot de passe fort" };
+  return read("bridge.js").split("__WT__").join(JSON.stringify(WT));
+}
+
+// The popup script as the core builds it: tab information, line feed, shim.
+function popupText(tab) {
+  return "window.__veskTab=" + JSON.stringify(tab) + ";\n" + read("popup.js");
+}
+
+function key(window, target, k, mods = {}) {
+  const e = new window.KeyboardEvent("keydown", {
+    key: k, bubbles: true, cancelable: true,
+    ctrlKey: !!mods.ctrl, shiftKey: !!mods.shift, altKey: !!mods.alt, metaKey: !!mods.meta,
+  });
+  target.dispatchEvent(e);
+  return e;
+}
+
+function pointer(window, target, type, init = {}) {
+  const e = new window.PointerEvent(type, Object.assign({ bubbles: true, cancelable: true, button: 0, pointerId: 1 }, init));
+  target.dispatchEvent(e);
+  return e;
+}
+
+module.exports = { read, loadShell, loadWithScript, bridgeText, popupText, key, pointer };

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Page tests: the shell page (bar, side, panel frame), the content-page bridge
+# and the extension popup shim, run in Node's test runner over jsdom.
+set -euo pipefail
+cd "$(dirname "$0")"
+npm ci --no-audit --no-fund --loglevel=error
+exec node --test ./*.test.js
