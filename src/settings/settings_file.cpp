@@ -1,0 +1,403 @@
+#include "settings/settings_file.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "settings/look_files.h"
+#include "settings/palette.h"
+#include "util/files.h"
+
+namespace vesk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads typed members out of a parsed object. A member of the wrong type is
+// left at its default and noted, so the caller can keep the file aside.
+class Reader {
+ public:
+  bool complete = true;
+
+  void text(const Json& o, const char* key, std::string& out) {
+    if (const Json* v = find(o, key)) {
+      if (v->is_string()) out = v->get<std::string>();
+      else complete = false;
+    }
+  }
+
+  void flag(const Json& o, const char* key, bool& out) {
+    if (const Json* v = find(o, key)) {
+      if (v->is_boolean()) out = v->get<bool>();
+      else complete = false;
+    }
+  }
+
+  template <class U>
+  void number(const Json& o, const char* key, U& out) {
+    if (const Json* v = find(o, key)) {
+      if (auto n = unsigned_of(*v); n && *n <= std::numeric_limits<U>::max())
+        out = static_cast<U>(*n);
+      else complete = false;
+    }
+  }
+
+  // Texts of an array; other elements are dropped.
+  template <class Out>
+  void texts(const Json& o, const char* key, Out& out) {
+    const Json* v = find(o, key);
+    if (!v) return;
+    if (!v->is_array()) {
+      complete = false;
+      return;
+    }
+    out.clear();
+    for (const Json& e : *v) {
+      if (!e.is_string()) {
+        complete = false;
+        continue;
+      }
+      if constexpr (requires { out.push_back(std::string()); }) out.push_back(e.get<std::string>());
+      else out.insert(e.get<std::string>());
+    }
+  }
+
+  void site_map(const Json& o, const char* key, std::map<std::string, std::vector<std::string>>& out) {
+    const Json* v = find(o, key);
+    if (!v) return;
+    if (!v->is_object()) {
+      complete = false;
+      return;
+    }
+    out.clear();
+    for (const auto& [id, list] : v->items()) {
+      if (!list.is_array()) {
+        complete = false;
+        continue;
+      }
+      std::vector<std::string>& sites = out[id];
+      for (const Json& e : list) {
+        if (e.is_string()) sites.push_back(e.get<std::string>());
+        else complete = false;
+      }
+    }
+  }
+
+  // A Look object, or null. Inside it a missing key takes zero or "".
+  std::optional<Look> look(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_object()) {
+      complete = false;
+      return std::nullopt;
+    }
+    Look l;
+    text(v, "bg_image", l.bg_image);
+    number(v, "bg_blur", l.bg_blur);
+    number(v, "bg_dim", l.bg_dim);
+    text(v, "logo_image", l.logo_image);
+    number(v, "logo_size", l.logo_size);
+    return l;
+  }
+
+  void themes(const Json& o, const char* key, std::vector<MyTheme>& out) {
+    const Json* v = find(o, key);
+    if (!v) return;
+    if (!v->is_array()) {
+      complete = false;
+      return;
+    }
+    out.clear();
+    for (const Json& e : *v) {
+      if (!e.is_object()) {
+        complete = false;
+        continue;
+      }
+      MyTheme t;
+      number(e, "id", t.id);
+      text(e, "name", t.name);
+      text(e, "bg", t.bg);
+      text(e, "accent", t.accent);
+      text(e, "text", t.text);
+      if (const Json* l = find(e, "look")) t.look = look(*l);
+      // 0 means "no custom theme": a theme with it could never be applied
+      // or told apart, so it is dropped (and the file kept aside).
+      if (t.id == 0) {
+        complete = false;
+        continue;
+      }
+      out.push_back(std::move(t));
+    }
+  }
+
+ private:
+  static const Json* find(const Json& o, const char* key) {
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+  }
+
+  // Only whole, non-negative numbers written without a fraction or exponent
+  // count; the parser hands larger ones over as floating point.
+  static std::optional<std::uint64_t> unsigned_of(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+      return static_cast<std::uint64_t>(v.get<std::int64_t>());
+    return std::nullopt;
+  }
+};
+
+void clamp_look(Look& l) {
+  l.bg_blur = clamp_blur(l.bg_blur);
+  l.bg_dim = clamp_dim(l.bg_dim);
+  l.logo_size = clamp_logo_size(l.logo_size);
+}
+
+OrderedJson look_json(const std::optional<Look>& l) {
+  if (!l) return nullptr;
+  OrderedJson j = OrderedJson::object();
+  j["bg_image"] = l->bg_image;
+  j["bg_blur"] = l->bg_blur;
+  j["bg_dim"] = l->bg_dim;
+  j["logo_image"] = l->logo_image;
+  j["logo_size"] = l->logo_size;
+  return j;
+}
+
+template <class C>
+OrderedJson array_of(const C& items) {
+  OrderedJson a = OrderedJson::array();
+  for (const auto& s : items) a.push_back(s);
+  return a;
+}
+
+void confine(std::string& name, const fs::path& dir, LookKind kind) {
+  if (!name.empty() && !is_stored_look_file(dir, name, kind)) name.clear();
+}
+
+constexpr int kBadSlots = 10;
+
+fs::path bad_slot(const fs::path& file, int n) {
+  fs::path p = file;
+  p += n == 1 ? std::string(".bad") : ".bad-" + std::to_string(n);
+  return p;
+}
+
+// The slot to keep a copy in, or none when an identical copy is kept already.
+std::optional<fs::path> choose_bad_slot(const fs::path& file, std::optional<std::string_view> bytes) {
+  std::optional<fs::path> oldest;
+  fs::file_time_type oldest_time = fs::file_time_type::max();
+  for (int n = 1; n <= kBadSlots; ++n) {
+    fs::path p = bad_slot(file, n);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(p, ec))) return p;
+    if (bytes) {
+      auto old = read_file(p, kSettingsMaxBytes);
+      if (old && *old == *bytes) return std::nullopt;
+    }
+    auto t = fs::last_write_time(p, ec);
+    if (!ec && t < oldest_time) {
+      oldest_time = t;
+      oldest = p;
+    }
+  }
+  return oldest ? oldest : bad_slot(file, kBadSlots);
+}
+
+// A settings file that exists but cannot be read (no permission, too large,
+// a folder) is moved aside whole: it could not be copied, and leaving it in
+// place would make every later save fail or overwrite it.
+std::optional<fs::path> move_aside(const fs::path& file) {
+  auto slot = choose_bad_slot(file, std::nullopt);
+  if (!slot) return std::nullopt;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(*slot, ec))) return std::nullopt;
+  fs::rename(file, *slot, ec);
+  if (ec) return std::nullopt;
+  return slot;
+}
+
+}  // namespace
+
+ParsedSettings parse_settings(std::string_view text) {
+  ParsedSettings out;
+  auto parsed = parse_json(text, kSettingsMaxDepth);
+  if (!parsed || !parsed->is_object()) {
+    out.readable = out.complete = false;
+    return out;
+  }
+  const Json& o = *parsed;
+  Settings& s = out.settings;
+  Reader r;
+  r.text(o, "theme", s.theme);
+  r.text(o, "engine", s.engine);
+  r.texts(o, "kept", s.kept);
+  r.flag(o, "autoclean", s.autoclean);
+  r.texts(o, "disabled_exts", s.disabled_exts);
+  r.texts(o, "pinned_exts", s.pinned_exts);
+  r.text(o, "custom_bg", s.custom_bg);
+  r.text(o, "custom_accent", s.custom_accent);
+  r.text(o, "bg_image", s.bg_image);
+  r.number(o, "bg_blur", s.bg_blur);
+  r.number(o, "bg_dim", s.bg_dim);
+  r.number(o, "bg_version", s.bg_version);
+  r.text(o, "logo_image", s.logo_image);
+  r.number(o, "logo_version", s.logo_version);
+  r.number(o, "logo_size", s.logo_size);
+  r.flag(o, "anti_stream", s.anti_stream);
+  r.texts(o, "never_save", s.never_save);
+  r.flag(o, "default_ask", s.default_ask);
+  r.flag(o, "dl_ask", s.dl_ask);
+  r.text(o, "dl_dir", s.dl_dir);
+  r.flag(o, "smartscreen", s.smartscreen);
+  r.text(o, "lang", s.lang);
+  r.flag(o, "games_side", s.games_side);
+  r.site_map(o, "ext_sites", s.ext_sites);
+  r.number(o, "vault_lock_min", s.vault_lock_min);
+  r.flag(o, "vault_lock_hidden", s.vault_lock_hidden);
+  r.flag(o, "backup_auto", s.backup_auto);
+  r.text(o, "custom_text", s.custom_text);
+  r.themes(o, "my_themes", s.my_themes);
+  r.number(o, "my_theme", s.my_theme);
+  r.number(o, "my_next", s.my_next);
+  if (auto it = o.find("base_look"); it != o.end()) s.base_look = r.look(*it);
+  r.text(o, "audio_device", s.audio_device);
+  r.number(o, "audio_volume", s.audio_volume);
+  r.flag(o, "audio_mute", s.audio_mute);
+  r.flag(o, "first_run_done", s.first_run_done);
+
+  s.bg_blur = clamp_blur(s.bg_blur);
+  s.bg_dim = clamp_dim(s.bg_dim);
+  s.logo_size = clamp_logo_size(s.logo_size);
+  s.audio_volume = std::min(s.audio_volume, kMaxAudioVolume);
+  if (s.base_look) clamp_look(*s.base_look);
+  for (MyTheme& t : s.my_themes)
+    if (t.look) clamp_look(*t.look);
+  out.complete = r.complete;
+  return out;
+}
+
+void confine_look_names(Settings& s, const fs::path& dir) {
+  confine(s.bg_image, dir, LookKind::Background);
+  confine(s.logo_image, dir, LookKind::Logo);
+  auto confine_look = [&](std::optional<Look>& l) {
+    if (!l) return;
+    confine(l->bg_image, dir, LookKind::Background);
+    confine(l->logo_image, dir, LookKind::Logo);
+  };
+  confine_look(s.base_look);
+  for (MyTheme& t : s.my_themes) confine_look(t.look);
+}
+
+Result<fs::path> keep_bad_copy(const fs::path& file, std::string_view bytes) {
+  auto slot = choose_bad_slot(file, bytes);
+  if (!slot) {
+    // Already kept: name the copy that holds these bytes.
+    for (int n = 1; n <= kBadSlots; ++n) {
+      auto old = read_file(bad_slot(file, n), kSettingsMaxBytes);
+      if (old && *old == bytes) return bad_slot(file, n);
+    }
+    return fail("copie introuvable");
+  }
+  if (auto w = write_file_atomic(*slot, bytes); !w) return fail(w.error());
+  return *slot;
+}
+
+LoadedSettings read_settings_file(const fs::path& file, const fs::path& data_dir) {
+  LoadedSettings out;
+  std::error_code ec;
+  auto st = fs::symlink_status(file, ec);
+  if (ec || !fs::exists(st)) return out;  // Missing: the defaults
+
+  std::optional<std::string> bytes;
+  if (fs::is_regular_file(fs::status(file, ec))) bytes = read_file(file, kSettingsMaxBytes);
+  if (!bytes) {
+    out.status = LoadedSettings::Status::Unusable;
+    if (auto p = move_aside(file)) out.kept_aside = *p;
+    return out;
+  }
+
+  ParsedSettings parsed = parse_settings(*bytes);
+  out.settings = std::move(parsed.settings);
+  if (parsed.complete) {
+    out.status = LoadedSettings::Status::Ok;
+  } else {
+    out.status = parsed.readable ? LoadedSettings::Status::Partial
+                                 : LoadedSettings::Status::Unusable;
+    if (auto p = keep_bad_copy(file, *bytes)) out.kept_aside = *p;
+  }
+  confine_look_names(out.settings, data_dir);
+  return out;
+}
+
+Settings load_settings(const fs::path& file, const fs::path& data_dir) {
+  return read_settings_file(file, data_dir).settings;
+}
+
+OrderedJson settings_json(const Settings& s) {
+  OrderedJson j = OrderedJson::object();
+  j["theme"] = s.theme;
+  j["engine"] = s.engine;
+  j["kept"] = array_of(s.kept);
+  j["autoclean"] = s.autoclean;
+  j["disabled_exts"] = array_of(s.disabled_exts);
+  j["pinned_exts"] = array_of(s.pinned_exts);
+  j["custom_bg"] = s.custom_bg;
+  j["custom_accent"] = s.custom_accent;
+  j["bg_image"] = s.bg_image;
+  j["bg_blur"] = s.bg_blur;
+  j["bg_dim"] = s.bg_dim;
+  j["bg_version"] = s.bg_version;
+  j["logo_image"] = s.logo_image;
+  j["logo_version"] = s.logo_version;
+  j["logo_size"] = s.logo_size;
+  j["anti_stream"] = s.anti_stream;
+  j["never_save"] = array_of(s.never_save);
+  j["default_ask"] = s.default_ask;
+  j["dl_ask"] = s.dl_ask;
+  j["dl_dir"] = s.dl_dir;
+  j["smartscreen"] = s.smartscreen;
+  j["lang"] = s.lang;
+  j["games_side"] = s.games_side;
+  OrderedJson sites = OrderedJson::object();
+  for (const auto& [id, list] : s.ext_sites) sites[id] = array_of(list);
+  j["ext_sites"] = std::move(sites);
+  j["vault_lock_min"] = s.vault_lock_min;
+  j["vault_lock_hidden"] = s.vault_lock_hidden;
+  j["backup_auto"] = s.backup_auto;
+  j["custom_text"] = s.custom_text;
+  OrderedJson themes = OrderedJson::array();
+  for (const MyTheme& t : s.my_themes) {
+    OrderedJson e = OrderedJson::object();
+    e["id"] = t.id;
+    e["name"] = t.name;
+    e["bg"] = t.bg;
+    e["accent"] = t.accent;
+    e["text"] = t.text;
+    e["look"] = look_json(t.look);
+    themes.push_back(std::move(e));
+  }
+  j["my_themes"] = std::move(themes);
+  j["my_theme"] = s.my_theme;
+  j["my_next"] = s.my_next;
+  j["base_look"] = look_json(s.base_look);
+  j["audio_device"] = s.audio_device;
+  j["audio_volume"] = s.audio_volume;
+  j["audio_mute"] = s.audio_mute;
+  j["first_run_done"] = s.first_run_done;
+  return j;
+}
+
+std::string settings_text(const Settings& s) {
+  // Texts read from pages are valid UTF-8; replace rather than throw if one
+  // ever is not.
+  return settings_json(s).dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+Result<void> save_settings(const fs::path& file, const Settings& settings) {
+  return write_file_atomic(file, settings_text(settings));
+}
+
+}  // namespace vesk
