@@ -17,6 +17,8 @@ class System {
   virtual void open_with_default(const std::filesystem::path& file) = 0;
   // Starts a program with arguments; does not wait. Errors are ignored.
   virtual void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) = 0;
+  // Puts text on the clipboard (UI thread only).
+  virtual void copy_text(const std::string& text) = 0;
 };
 
 }  // namespace vesk

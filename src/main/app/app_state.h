@@ -50,9 +50,18 @@ struct AppState {
   // Tabs.
   std::vector<Tab> tabs;
   TabId active_tab = 0;
+  std::optional<TabId> last_content_tab;
   TabId next_tab_id = 1;
+  std::optional<Tab> spare_tab;  // a start page made in advance, hidden, not in tabs
+  std::optional<TimePoint> spare_deadline;
   bool fullscreen = false;
   TabId fullscreen_tab = 0;
+  // The panel page asked for, with a counter so the page can tell a new
+  // request from one it already obeyed.
+  std::string panel_page = "menu";
+  std::uint64_t panel_seq = 0;
+  // Last side snapshot sent; empty when none (the next one is sent).
+  std::string side_cache;
   // URLs handed back to the engine once by the direct downloader.
   std::set<std::string> allow_once;
 

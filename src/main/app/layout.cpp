@@ -12,8 +12,19 @@ void layout(AppState& s) {
     bool full = s.fullscreen && s.fullscreen_tab == t.id;
     if (t.view) t.view->set_bounds(content_rect(c, s.side.has_value(), full));
   }
+  if (s.spare_tab && s.spare_tab->view)
+    s.spare_tab->view->set_bounds(content_rect(c, s.side.has_value(), false));
   if (s.popup && s.popup->view)
     s.popup->view->set_bounds(popup_rect(c, s.popup->anchor_x, s.popup->requested));
+}
+
+void apply_popup_size(AppState& s, Size requested) {
+  if (!s.popup) return;
+  bool first = !s.popup->requested.has_value();
+  s.popup->requested = requested;
+  if (!s.popup->view) return;
+  s.popup->view->set_bounds(popup_rect(s.window->client_size(), s.popup->anchor_x, requested));
+  if (first) s.popup->view->focus();
 }
 
 void update_memory_targets(AppState& s) {

@@ -6,6 +6,10 @@
 #include "main/app/layout.h"
 #include "main/app/quit.h"
 #include "main/app/second_instance.h"
+#include "main/ipc/dispatch.h"
+#include "main/state/snapshots.h"
+#include "main/tabs/tabs.h"
+#include "main/views/navigation_rules.h"
 #include "util/overloaded.h"
 
 namespace vesk {
@@ -17,37 +21,53 @@ constexpr Millis kPollBusy{500};
 constexpr Millis kPopupSizeFallback{800};
 constexpr Millis kPopupWake{820};
 
-void apply_popup_size(AppState& s, Size requested) {
-  bool first = !s.popup->requested.has_value();
-  s.popup->requested = requested;
-  if (s.popup->view) {
-    s.popup->view->set_bounds(popup_rect(s.window->client_size(), s.popup->anchor_x, requested));
-    if (first) s.popup->view->focus();
-  }
-}
-
 void poll_active_tab(AppState& s) {
   if (s.window->minimised()) return;
   Tab* t = active_tab(s);
   if (!t || !t->view) return;
   std::string url = t->view->url();
-  if (!url.empty() && url != t->url) t->url = std::move(url);
+  if (!url.empty() && url != t->url) {
+    t->url = std::move(url);
+    push_bar_state(s);
+  }
 }
 
 }  // namespace
 
 void handle_user_event(AppState& s, UserEvent&& event) {
   std::visit(overloaded{
+                 [&](ShellMessage& e) { dispatch_command(s, e.body); },
+                 [&](PageMessage& e) { handle_page_message(s, e.tab, e.body); },
+                 [&](PopupMessage& e) { handle_popup_message(s, e.popup, e.body); },
                  [&](SecondInstance& e) { open_second_instance_text(s, e.text); },
                  [&](TitleChanged& e) {
                    if (Tab* t = find_tab(s, e.tab)) t->title = std::move(e.title);
+                   push_bar_state(s);
                  },
                  [&](PageLoad& e) {
                    if (Tab* t = find_tab(s, e.tab)) {
                      t->loading = e.started;
                      if (!e.url.empty()) t->url = std::move(e.url);
                    }
+                   push_bar_state(s);
                  },
+                 [&](OpenInNewTab& e) {
+                   Tab* active = active_tab(s);
+                   if (is_file_link(e.url) && active && !active->is_panel && active->view) {
+                     active->view->load_url(e.url);
+                     return;
+                   }
+                   open_url(s, e.url, active && active->ghost);
+                 },
+                 [&](FileLinkIntercepted& e) {
+                   // Until vesk has its own downloader, the engine fetches the
+                   // file itself: let the link through once.
+                   Tab* t = find_tab(s, e.tab);
+                   if (!t || !t->view) return;
+                   s.allow_once.insert(e.url);
+                   t->view->load_url(e.url);
+                 },
+                 [&](FullScreenChanged& e) { set_fullscreen(s, e.tab, e.on); },
                  [](auto&) {},
              },
              event);
@@ -69,6 +89,11 @@ TimePoint timer_pass(AppState& s) {
   if (s.popup && !s.popup->requested && now >= s.popup->opened + kPopupSizeFallback)
     apply_popup_size(s, {380, 520});
 
+  if (s.spare_deadline && now >= *s.spare_deadline) {
+    s.spare_deadline.reset();
+    if (!s.spare_tab && !s.window->minimised()) create_spare_tab(s);
+  }
+
   if (now >= s.poll_at) {
     s.poll_at = now + kPollIdle;
     poll_active_tab(s);
@@ -77,6 +102,7 @@ TimePoint timer_pass(AppState& s) {
   TimePoint next = s.poll_at;
   if (s.quit_deadline) next = std::min(next, *s.quit_deadline);
   if (s.popup && !s.popup->requested) next = std::min(next, s.popup->opened + kPopupWake);
+  if (s.spare_deadline) next = std::min(next, *s.spare_deadline);
   return next;
 }
 

@@ -75,10 +75,12 @@ void render_internal_pages(AppState& s, bool reload) {
 
   std::string update = "window.veskLook && veskLook(" + look + "); window.veskHome && veskHome(" +
                        home + ")";
-  for (auto& t : s.tabs) {
-    if (t.is_panel || !t.view || !is_internal_url(t.url)) continue;
+  auto refresh = [&](Tab& t) {
+    if (t.is_panel || !t.view || !is_internal_url(t.url)) return;
     t.view->eval(reload ? "location.reload()" : update);
-  }
+  };
+  for (auto& t : s.tabs) refresh(t);
+  if (s.spare_tab) refresh(*s.spare_tab);
 }
 
 }  // namespace vesk

@@ -6,29 +6,11 @@
 #include "main/server/internal_urls.h"
 #include "main/server/serve.h"
 #include "main/startup/failure_report.h"
+#include "main/tabs/tabs.h"
 #include "main/views/views.h"
 #include "settings/palette.h"
 
 namespace vesk {
-
-namespace {
-
-void open_first_tab(AppState& s, const std::string& url) {
-  TabId id = s.next_tab_id++;
-  auto view = create_content_view(s, id, url, false);
-  if (!view) return;
-  Tab tab;
-  tab.id = id;
-  tab.view = std::move(*view);
-  tab.url = url;
-  tab.view->set_visible(true);
-  tab.view->focus();
-  s.tabs.push_back(std::move(tab));
-  s.active_tab = id;
-  update_memory_targets(s);
-}
-
-}  // namespace
 
 Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDir& dir,
                                                 const std::optional<std::string>& launch_url,
@@ -69,7 +51,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
 
   if (s->settings.games_side) set_side_view(*s, true);
   render_internal_pages(*s, false);
-  open_first_tab(*s, launch_url.value_or(std::string(kStartUrl)));
+  open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
+  s->spare_deadline = loop.now() + kSpareFirstDelay;
   layout(*s);
 
   if (channel) {

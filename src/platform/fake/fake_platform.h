@@ -108,10 +108,12 @@ class FakeSystem final : public System {
   void spawn(const std::filesystem::path& e, const std::vector<std::string>& args) override {
     spawned.push_back({e, args});
   }
+  void copy_text(const std::string& text) override { clipboard = text; }
 
   std::optional<std::filesystem::path> exe;
   std::map<std::string, std::string> vars;
   std::vector<std::filesystem::path> opened;
+  std::string clipboard;
   std::vector<std::pair<std::filesystem::path, std::vector<std::string>>> spawned;
 };
 

@@ -1,4 +1,5 @@
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,6 +106,16 @@ void GtkSystem::spawn(const std::filesystem::path& exe, const std::vector<std::s
   for (const auto& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
   argv.push_back(nullptr);
   g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace vesk::gtk
+
+namespace vesk::gtk {
+
+void GtkSystem::copy_text(const std::string& text) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return;
+  gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
 }
 
 }  // namespace vesk::gtk

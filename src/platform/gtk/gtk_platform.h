@@ -56,6 +56,7 @@ class GtkSystem final : public System {
   std::optional<std::string> env(const std::string& name) const override;
   void open_with_default(const std::filesystem::path& file) override;
   void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) override;
+  void copy_text(const std::string& text) override;
 };
 
 class GtkPlatform final : public Platform {

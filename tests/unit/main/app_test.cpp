@@ -147,14 +147,17 @@ TEST_F(Browser, RestartStartsTheProgramAgain) {
   EXPECT_EQ(platform.fake_system.spawned[0].second, std::vector<std::string>{"--restart"});
 }
 
-TEST_F(Browser, ASecondInstanceBringsTheWindowForwardWithItsAddress) {
+TEST_F(Browser, ASecondInstanceOpensItsAddressInANewTab) {
   start();
   platform.window->is_minimised = true;
   post(SecondInstance{"  https://example.org/b \n"});
   EXPECT_FALSE(platform.window->is_minimised);
-  EXPECT_EQ(content()->loads.back(), "https://example.org/b");
+  ASSERT_EQ(state->tabs.size(), 2u);
+  EXPECT_EQ(view_of(state->tabs[1].view)->loads, std::vector<std::string>{"https://example.org/b"});
+  EXPECT_EQ(state->active_tab, state->tabs[1].id);
   post(SecondInstance{""});
-  EXPECT_EQ(content()->loads.back(), "http://vesk.localhost/start");
+  ASSERT_EQ(state->tabs.size(), 3u);
+  EXPECT_EQ(state->tabs[2].url, "http://vesk.localhost/start");
 }
 
 TEST_F(Browser, TimerPassPollsTheActiveTabAndSleepsAtMostOneAndAHalfSeconds) {

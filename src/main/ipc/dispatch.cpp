@@ -1,0 +1,96 @@
+#include "main/ipc/dispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "main/app/quit.h"
+#include "main/ipc/args.h"
+#include "main/ipc/commands.h"
+#include "main/tabs/tabs.h"
+
+namespace vesk {
+
+namespace {
+
+using Handler = void (*)(AppState&, const IpcMessage&);
+
+// Every command the shell page sends. A null handler belongs to a part of
+// the browser this build does not have yet: the command does nothing.
+const std::pair<std::string_view, Handler> kPlainCommands[] = {
+    // Shell, panel and window.
+    {"ready", cmd_ready}, {"panel", cmd_panel}, {"key", cmd_key},
+    {"devtools", cmd_devtools}, {"restart", cmd_restart},
+    // Tabs.
+    {"select", cmd_select}, {"close", cmd_close}, {"tabfocus", cmd_tabfocus},
+    {"tabs.order", cmd_tabs_order},
+    // Address input and links.
+    {"go", cmd_go}, {"engine", cmd_engine}, {"copyclean", cmd_copyclean},
+    // Favourites.
+    {"fav.toggle", nullptr}, {"fav.open", nullptr}, {"fav.edit", nullptr},
+    {"fav.del", nullptr}, {"fav.home", nullptr},
+    // Appearance and language.
+    {"theme", nullptr}, {"custom", nullptr}, {"bgimage", nullptr}, {"bgclear", nullptr},
+    {"bgfx", nullptr}, {"logo.pick", nullptr}, {"logo.clear", nullptr}, {"logo.size", nullptr},
+    {"lang", nullptr},
+    // Downloads.
+    {"dl.open", nullptr}, {"dl.show", nullptr}, {"dl.cancel", nullptr}, {"dl.retry", nullptr},
+    {"dl.remove", nullptr}, {"dl.clear", nullptr}, {"dl.ask", nullptr},
+    {"dl.smartscreen", nullptr}, {"dl.dir", nullptr}, {"dl.dirreset", nullptr},
+    {"dl.diag", nullptr},
+    // Extensions.
+    {"ext.search", nullptr}, {"ext.add", nullptr}, {"ext.update", nullptr},
+    {"ext.store", nullptr}, {"ext.del", nullptr}, {"ext.toggle", nullptr},
+    {"ext.popup", nullptr}, {"ext.open", nullptr}, {"ext.options", nullptr},
+    {"ext.pin", nullptr}, {"ext.move", nullptr}, {"ext.details", nullptr},
+    {"ext.sites", nullptr}, {"ext.siteadd", nullptr}, {"ext.sitedel", nullptr},
+    {"ext.folder", nullptr}, {"ext.unpacked", nullptr},
+    // System integration, privacy.
+    {"dflt.set", nullptr}, {"keep", nullptr}, {"autoclean", nullptr}, {"erasesite", nullptr},
+    {"cleannow", nullptr}, {"stream", nullptr},
+};
+
+// Groups routed by prefix; within a group the full name is compared.
+struct Group {
+  std::array<std::string_view, 2> prefixes;
+  Handler (*find)(std::string_view name);
+};
+Handler not_built(std::string_view) { return nullptr; }
+const Group kGroups[] = {
+    {{"vault.", "login."}, not_built},
+    {{"games.", ""}, not_built},
+    {{"backup.", ""}, not_built},
+    {{"mytheme.", ""}, not_built},
+    {{"audio.", ""}, not_built},
+};
+
+Handler find_plain(std::string_view name) {
+  for (const auto& [n, h] : kPlainCommands)
+    if (n == name) return h;
+  return nullptr;
+}
+
+const Group* group_of(std::string_view name) {
+  for (const auto& g : kGroups)
+    for (auto p : g.prefixes)
+      if (!p.empty() && name.starts_with(p)) return &g;
+  return nullptr;
+}
+
+}  // namespace
+
+bool is_known_command(std::string_view name) {
+  if (group_of(name)) return false;
+  return std::any_of(std::begin(kPlainCommands), std::end(kPlainCommands),
+                     [&](const auto& c) { return c.first == name; });
+}
+
+void dispatch_command(AppState& s, std::string_view body) {
+  IpcMessage m = decode_message(IpcMessage::Kind::Shell, std::nullopt, body);
+  if (m.name.empty()) return;
+  const Group* g = group_of(m.name);
+  Handler h = g ? g->find(m.name) : find_plain(m.name);
+  if (h) h(s, m);
+}
+
+}  // namespace vesk

@@ -1,0 +1,76 @@
+// Messages from content tabs (the bridge script and the start page) and from
+// the extension popup. A sender is trusted only as far as its own tab: its
+// URL and flags are looked up here, never taken from the message.
+#include "main/app/layout.h"
+#include "main/ipc/args.h"
+#include "main/ipc/dispatch.h"
+#include "main/tabs/tabs.h"
+
+namespace vesk {
+
+namespace {
+
+bool is_start_page_message(std::string_view t) {
+  return t == "home.add" || t == "home.edit" || t == "home.move" || t == "home.remove" ||
+         t == "dflt.yes" || t == "dflt.no";
+}
+
+bool usable_popup_url(const std::string& url) {
+  return url.starts_with("https://") || url.starts_with("http://") ||
+         url.starts_with("chrome-extension://");
+}
+
+}  // namespace
+
+void handle_page_message(AppState& s, TabId tab_id, std::string_view body) {
+  IpcMessage m = decode_message(IpcMessage::Kind::Page, tab_id, body);
+  Tab* tab = find_tab(s, tab_id);
+  if (m.name == "key") {
+    key_action(s, text_arg(m.body, "a"));
+    return;
+  }
+  if (!tab) return;
+  if (is_start_page_message(m.name)) {
+    if (tab->url.size() < 22 || !tab->url.starts_with("http://vesk.localhost/")) return;
+    // The start-page tiles and the default-browser question belong to parts
+    // of the browser this build does not have yet.
+    return;
+  }
+  // login, loginuser, fillreq, fillpick, unlock: the vault is not part of
+  // this build yet.
+}
+
+void handle_popup_message(AppState& s, std::uint64_t popup_id, std::string_view body) {
+  if (!s.popup || s.popup->id != popup_id) return;
+  std::string name;
+  Json args;
+  if (body == "close") {
+    name = "close";
+  } else {
+    IpcMessage m = decode_message(IpcMessage::Kind::Popup, static_cast<std::uint32_t>(popup_id), body);
+    name = m.name;
+    args = std::move(m.body);
+  }
+  if (name == "close") {
+    close_popup(s);
+  } else if (name == "size") {
+    if (!args.is_object()) return;
+    auto num = [&](const char* k) {
+      return args.contains(k) && args[k].is_number() ? args[k].get<double>() : 0.0;
+    };
+    double w = num("w"), h = num("h");
+    if (w >= 1 && h >= 1) apply_popup_size(s, {w, h});
+  } else if (name == "nav") {
+    std::string url = text_arg(args, "url");
+    Tab* t = active_tab(s);
+    if (usable_popup_url(url) && t && t->view) t->view->load_url(url);
+  } else if (name == "open") {
+    std::string url = text_arg(args, "url");
+    if (usable_popup_url(url)) open_url(s, url, false);
+  } else if (name == "reload") {
+    eval_in_active_tab(s, "location.reload()");
+  }
+  // "options" opens the extension's options page: extensions are not live yet.
+}
+
+}  // namespace vesk

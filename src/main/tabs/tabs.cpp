@@ -1,0 +1,241 @@
+#include "main/tabs/tabs.h"
+
+#include <algorithm>
+
+#include "main/app/geometry.h"
+#include "main/app/layout.h"
+#include "main/ipc/toast.h"
+#include "main/server/internal_urls.h"
+#include "main/state/snapshots.h"
+#include "main/views/navigation_rules.h"
+#include "main/views/views.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr const char* kNewTabTitle = "Nouvel onglet";
+constexpr const char* kPanelTitle = "R\xC3\xA9glages";
+
+std::size_t index_of(const AppState& s, TabId id) {
+  for (std::size_t i = 0; i < s.tabs.size(); ++i)
+    if (s.tabs[i].id == id) return i;
+  return s.tabs.size();
+}
+
+Rect content_bounds(AppState& s) {
+  return content_rect(s.window->client_size(), s.side.has_value(), false);
+}
+
+void show_shell_views(AppState& s, bool on) {
+  if (s.bar.view) s.bar.view->set_visible(on);
+  if (s.side && s.side->view) s.side->view->set_visible(on);
+}
+
+}  // namespace
+
+void close_popup(AppState& s) { s.popup.reset(); }
+
+void open_url(AppState& s, const std::string& url, bool private_mode) {
+  if (auto page = panel_page_for(url)) {
+    open_panel(s, page);
+    return;
+  }
+  close_popup(s);
+  std::optional<Tab> tab;
+  if (!private_mode && url == kStartUrl && s.spare_tab) {
+    tab = std::move(s.spare_tab);
+    s.spare_tab.reset();
+    tab->view->set_bounds(content_bounds(s));
+    tab->loading = false;
+  } else {
+    TabId id = s.next_tab_id++;
+    auto view = create_content_view(s, id, url, private_mode);
+    if (view) {
+      tab = Tab{id, std::move(*view), kNewTabTitle, url, true, private_mode, false};
+    } else {
+      toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
+    }
+  }
+  if (tab) {
+    TabId id = tab->id;
+    s.tabs.push_back(std::move(*tab));
+    if (is_internal_url(url)) {
+      select_tab(s, id, false);
+      focus_address_bar(s);
+    } else {
+      select_tab(s, id, true);
+    }
+  }
+  if (!s.spare_tab) s.spare_deadline = s.platform->loop().now() + kSpareDelay;
+}
+
+void create_spare_tab(AppState& s) {
+  if (s.spare_tab) return;
+  TabId id = s.next_tab_id++;
+  auto view = create_content_view(s, id, std::string(kStartUrl), false);
+  if (!view) return;
+  s.spare_tab = Tab{id, std::move(*view), kNewTabTitle, std::string(kStartUrl), true, false, false};
+}
+
+void select_tab(AppState& s, TabId id, bool focus) {
+  std::size_t i = index_of(s, id);
+  if (i == s.tabs.size()) return;
+  if (s.fullscreen && s.fullscreen_tab != id) leave_fullscreen(s);
+  s.active_tab = id;
+  if (!s.tabs[i].is_panel) s.last_content_tab = id;
+  close_popup(s);
+  for (auto& t : s.tabs)
+    if (t.view) t.view->set_visible(t.id == id);
+  if (focus && s.tabs[i].view) s.tabs[i].view->focus();
+  update_memory_targets(s);
+  refresh_states(s);
+}
+
+void close_tab(AppState& s, TabId id) {
+  std::size_t i = index_of(s, id);
+  if (i == s.tabs.size()) return;
+  if (s.fullscreen && s.fullscreen_tab == id) leave_fullscreen(s);
+  bool was_active = s.active_tab == id;
+  s.tabs.erase(s.tabs.begin() + static_cast<std::ptrdiff_t>(i));
+  if (s.tabs.empty()) {
+    s.active_tab = 0;
+    open_url(s, std::string(kStartUrl), false);
+  } else if (was_active) {
+    select_tab(s, s.tabs[std::min(i, s.tabs.size() - 1)].id, true);
+  } else {
+    push_bar_state(s);
+  }
+}
+
+void cycle_tabs(AppState& s, int step) {
+  const auto n = static_cast<long>(s.tabs.size());
+  if (n < 2) return;
+  std::size_t found = index_of(s, s.active_tab);
+  long i = found == s.tabs.size() ? 0 : static_cast<long>(found);
+  long next = ((i + step) % n + n) % n;
+  select_tab(s, s.tabs[static_cast<std::size_t>(next)].id, true);
+}
+
+void reorder_tabs(AppState& s, const std::vector<TabId>& ids) {
+  std::vector<Tab> old = std::move(s.tabs);
+  std::vector<Tab> out;
+  out.reserve(old.size());
+  for (TabId id : ids) {
+    auto it = std::find_if(old.begin(), old.end(), [id](const Tab& t) { return t.id == id; });
+    if (it == old.end()) continue;
+    out.push_back(std::move(*it));
+    old.erase(it);
+  }
+  for (auto& t : old) out.push_back(std::move(t));
+  s.tabs = std::move(out);
+  push_bar_state(s);
+}
+
+void open_panel(AppState& s, const std::optional<std::string>& page) {
+  close_popup(s);
+  if (page) {
+    s.panel_page = *page;
+    ++s.panel_seq;
+  }
+  for (auto& t : s.tabs) {
+    if (t.is_panel) {
+      select_tab(s, t.id, true);
+      return;
+    }
+  }
+  if (!page) {
+    s.panel_page = "menu";
+    ++s.panel_seq;
+  }
+  auto view = create_panel_view(s);
+  if (!view) {
+    toast(s, "R\xC3\xA9glages impossibles \xC3\xA0 ouvrir : " + view.error());
+    return;
+  }
+  TabId id = s.next_tab_id++;
+  s.tabs.push_back(Tab{id, std::move(*view), kPanelTitle, std::string(kPanelUrl), false, false, true});
+  select_tab(s, id, true);
+}
+
+void toggle_panel(AppState& s, const std::optional<std::string>& page) {
+  Tab* active = active_tab(s);
+  if (active && active->is_panel) {
+    if (s.last_content_tab && find_tab(s, *s.last_content_tab)) select_tab(s, *s.last_content_tab, true);
+    return;
+  }
+  open_panel(s, page);
+}
+
+void focus_address_bar(AppState& s) {
+  if (!s.bar.view) return;
+  s.bar.view->focus();
+  s.bar.view->eval("window.focusUrl && focusUrl()");
+}
+
+void focus_active_tab(AppState& s) {
+  if (Tab* t = active_tab(s); t && t->view) t->view->focus();
+}
+
+Tab* current_content_tab(AppState& s) {
+  Tab* active = active_tab(s);
+  if (active && !active->is_panel) return active;
+  if (s.last_content_tab) {
+    Tab* t = find_tab(s, *s.last_content_tab);
+    if (t && !t->is_panel) return t;
+  }
+  return nullptr;
+}
+
+void open_devtools(AppState& s) {
+  if (Tab* t = current_content_tab(s); t && t->view) t->view->open_devtools();
+}
+
+void set_fullscreen(AppState& s, TabId id, bool on) {
+  Tab* t = find_tab(s, id);
+  if (!t) return;
+  if (on) {
+    if (s.active_tab != id || (s.fullscreen && s.fullscreen_tab == id)) return;
+    close_popup(s);
+    s.fullscreen = true;
+    s.fullscreen_tab = id;
+    s.window->set_fullscreen(true);
+    show_shell_views(s, false);
+  } else {
+    if (!s.fullscreen || s.fullscreen_tab != id) return;
+    s.fullscreen = false;
+    s.fullscreen_tab = 0;
+    s.window->set_fullscreen(false);
+    show_shell_views(s, true);
+  }
+  layout(s);
+  if (t->view) t->view->focus();
+}
+
+void leave_fullscreen(AppState& s) {
+  if (!s.fullscreen) return;
+  TabId id = s.fullscreen_tab;
+  if (Tab* t = find_tab(s, id); t && t->view)
+    t->view->eval("if (document.fullscreenElement) document.exitFullscreen();");
+  set_fullscreen(s, id, false);
+}
+
+void eval_in_active_tab(AppState& s, const std::string& script) {
+  if (Tab* t = active_tab(s); t && t->view) t->view->eval(script);
+}
+
+void key_action(AppState& s, const std::string& a) {
+  if (a == "newtab") open_url(s, std::string(kStartUrl), false);
+  else if (a == "ghosttab") open_url(s, std::string(kStartUrl), true);
+  else if (a == "closetab") close_tab(s, s.active_tab);
+  else if (a == "focusurl") focus_address_bar(s);
+  else if (a == "nexttab") cycle_tabs(s, 1);
+  else if (a == "prevtab") cycle_tabs(s, -1);
+  else if (a == "reload") eval_in_active_tab(s, "location.reload()");
+  else if (a == "back") eval_in_active_tab(s, "history.back()");
+  else if (a == "forward") eval_in_active_tab(s, "history.forward()");
+  else if (a == "panel") toggle_panel(s, std::nullopt);
+  // "fav" belongs to the favourites, which this build does not have yet.
+}
+
+}  // namespace vesk

@@ -1,0 +1,64 @@
+#pragma once
+// A browser started on the fake backend, driven by the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "main/app/loop.h"
+#include "main/startup/run_browser.h"
+#include "platform/fake/fake_platform.h"
+#include "util/json.h"
+
+namespace vesk::testing {
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("vesk-bt-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(root);
+    platform.fake_system.exe = "/opt/vesk/vesk";
+  }
+  void TearDown() override {
+    state.reset();
+    std::filesystem::remove_all(root);
+  }
+  void start(std::optional<std::string> url = std::nullopt) {
+    auto s = start_browser(platform, data_dir_at(root), url, nullptr);
+    ASSERT_TRUE(s) << s.error();
+    state = std::move(*s);
+    run_loop(*state);  // the fake loop returns at once; the test drives it
+  }
+  static fake::FakeView* fake(const std::unique_ptr<View>& v) {
+    return static_cast<fake::FakeView*>(v.get());
+  }
+  fake::FakeView* view_of_tab(std::size_t i) { return fake(state->tabs.at(i).view); }
+  fake::FakeView* bar() { return fake(state->bar.view); }
+  void post(UserEvent e) {
+    state->proxy->post(std::move(e));
+    platform.fake_loop.deliver(LoopEvent::Wake);
+  }
+  void shell(const std::string& body) { post(ShellMessage{body}); }
+  std::vector<TabId> ids() const {
+    std::vector<TabId> out;
+    for (const auto& t : state->tabs) out.push_back(t.id);
+    return out;
+  }
+  // The JSON of the last veskState(...) call evaluated in a view.
+  static Json last_state(fake::FakeView* v) {
+    for (auto it = v->scripts.rbegin(); it != v->scripts.rend(); ++it) {
+      const std::string prefix = "window.veskState && veskState(";
+      if (it->starts_with(prefix))
+        return Json::parse(it->substr(prefix.size(), it->size() - prefix.size() - 1));
+    }
+    return Json();
+  }
+
+  std::filesystem::path root;
+  fake::FakePlatform platform;
+  std::unique_ptr<AppState> state;
+  static inline int counter = 0;
+};
+
+}  // namespace vesk::testing
