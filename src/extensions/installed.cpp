@@ -73,4 +73,15 @@ bool is_local_extension(const fs::path& folder) {
   return fs::exists(fs::symlink_status(folder / ".vesk-local", ec));
 }
 
+std::vector<std::pair<std::string, std::string>> update_candidates(const std::vector<ExtensionInfo>& installed,
+                                                                   std::optional<std::string_view> only_id) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const ExtensionInfo& info : installed) {
+    if (only_id && info.id != *only_id) continue;
+    if (is_local_extension(info.dir)) continue;
+    out.emplace_back(info.id, info.version);
+  }
+  return out;
+}
+
 }  // namespace vesk

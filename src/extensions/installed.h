@@ -1,8 +1,10 @@
 #pragma once
 // The installed extensions, read from their folders' manifests.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -28,5 +30,11 @@ std::vector<ExtensionInfo> list_installed(const fs::path& extensions_dir, std::s
 
 // Whether an imported unpacked folder's marker is present.
 bool is_local_extension(const fs::path& folder);
+
+// What an update check asks the store about: the (id, version) of each listed
+// extension that came from the store (imported folders have no store copy),
+// or of `only_id` alone when given.
+std::vector<std::pair<std::string, std::string>> update_candidates(const std::vector<ExtensionInfo>& installed,
+                                                                   std::optional<std::string_view> only_id);
 
 }  // namespace vesk

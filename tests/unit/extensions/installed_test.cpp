@@ -112,6 +112,19 @@ TEST(ListInstalled, UnresolvedNamesStayAsWritten) {
   EXPECT_TRUE(list_installed(dir / "missing", "fr").empty());
 }
 
+TEST(ListInstalled, UpdateCandidatesLeaveImportedFoldersOut) {
+  TempDir dir;
+  put_file(dir / id_of('a') / "manifest.json", R"({"name":"A","version":"1.2"})");
+  put_file(dir / id_of('b') / "manifest.json", R"({"name":"B","version":"3"})");
+  put_file(dir / id_of('b') / ".vesk-local", "/src/b");
+  put_file(dir / id_of('c') / "manifest.json", R"({"name":"C"})");
+  auto list = list_installed(dir.path(), "fr");
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(update_candidates(list, std::nullopt), (Pairs{{id_of('a'), "1.2"}, {id_of('c'), ""}}));
+  EXPECT_EQ(update_candidates(list, id_of('c')), (Pairs{{id_of('c'), ""}}));
+  EXPECT_TRUE(update_candidates(list, id_of('b')).empty());
+}
+
 TEST(ExtensionDetails, DescribesTheManifestAsInstalled) {
   TempDir dir;
   fs::path ext = dir / id_of('a');

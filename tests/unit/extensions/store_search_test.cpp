@@ -165,6 +165,14 @@ TEST(StoreSearch, FollowsRedirectsOnlyToWebAddresses) {
   EXPECT_FALSE(search_store("file", "fr", endpoints_for(server)));
 }
 
+TEST(StoreSearch, ALanguageCodeCannotAddHeaders) {
+  test::LoopbackServer server([](const test::SeenRequest&) { return test::Reply::text(fixture_page()); });
+  auto result = search_store("x", "fr\r\nX-Evil: 1", endpoints_for(server));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "en-tête refusé");
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST(StoreEvents, HitsAndOutcomesRoundTrip) {
   std::vector<StoreHit> hits = {{kDark, "Dark \"Reader\"", "https://x/y"}, {kUbol, "é", ""}};
   auto back = store_hits_of(store_results_event("q", hits));
