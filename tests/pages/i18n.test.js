@@ -1,0 +1,52 @@
+// The bar in another language: the program's texts are translated by the
+// localisation script, what pages and users wrote never is.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const { read, loadShell } = require("./harness");
+
+// The localisation script as the core builds it for English.
+function englishScript() {
+  const table = JSON.parse(read("i18n/en.json"));
+  const pack = { lang: "en", rtl: false, dot: ".", sp: " ", d: table.k, p: Object.entries(table.p) };
+  return read("i18n/localise.js").replace("__PACK__", JSON.stringify(pack).replace(/<\//g, "<\\/"));
+}
+const settle = () => new Promise((r) => setImmediate(r));
+
+test("English bar: fixed texts translated, page titles and user names kept", async () => {
+  const b = loadShell("bar", { i18n: englishScript() });
+  const $ = (id) => b.document.getElementById(id);
+  b.window.veskState({
+    theme: "noir", vars: {},
+    tabs: [
+      { id: 1, title: "Favoris", url: "https://blog.example/favoris", loading: false, ghost: true, settings: false },
+      { id: 2, title: "Réglages", url: "http://vesk.localhost/reglages", loading: false, ghost: false, settings: true },
+      { id: 3, title: "", url: "", loading: false, ghost: false, settings: false },
+    ],
+    active: 1, url: "https://blog.example/favoris", site: "blog.example", kept: false, panel: false, ghost: false,
+    vault: { exists: true, unlocked: false }, login: { site: "blog.example", user: "Pas maintenant", update: false },
+    pinned: [], dl: { count: 0, running: 0, progress: -1 }, fav: { can: true, on: false },
+  });
+  await settle();
+  const titles = Array.from(b.document.querySelectorAll("#strip .tt")).map((e) => e.textContent);
+  assert.deepEqual(titles, ["Favoris", "Settings", "New tab"]);
+  assert.equal(b.document.querySelector("#strip .tg").textContent, "ghost");
+  assert.equal(b.document.querySelector("#strip .tx").title, "Close (Ctrl+W)");
+  assert.equal($("newtab").title, "New tab (Ctrl+T)");
+  assert.equal($("url").placeholder, "Search or type an address");
+  assert.equal($("keep").textContent, "Stay signed in");
+  assert.match($("keep").title, /^Keep your sign-in on blog\.example/);
+  assert.equal($("offer-msg").textContent, "Save the password of Pas maintenant for blog.example?");
+  assert.equal($("offer-later").textContent, "Not now");
+
+  // Later snapshots change the texts; they are translated again.
+  b.window.veskState({
+    theme: "noir", vars: {},
+    tabs: [{ id: 1, title: "Favoris", url: "https://blog.example/favoris", ghost: true }], active: 1,
+    url: "https://blog.example/favoris", site: "blog.example", kept: true, login: null,
+  });
+  await settle();
+  assert.equal($("keep").textContent, "Kept signed in");
+  assert.equal(b.document.querySelector("#strip .tt").textContent, "Favoris");
+  assert.deepEqual(b.errors, []);
+});
