@@ -12,6 +12,8 @@ namespace {
 // The index of a large vault is well under a megabyte; more is not ours.
 constexpr std::size_t kMaxIndexFile = std::size_t(64) << 20;
 
+// SHA-256 already fed with the salt; copies of it hash each string, so the
+// salt is absorbed once for a whole index.
 struct Hasher {
   crypto_hash_sha256_state st;
   explicit Hasher(const Salt& salt) {
@@ -19,6 +21,7 @@ struct Hasher {
     crypto_hash_sha256_init(&st);
     add(salt.data(), salt.size());
   }
+  Hasher(const Hasher&) = default;
   ~Hasher() { wipe_bytes(&st, sizeof st); }
   void add(const void* p, std::size_t n) {
     crypto_hash_sha256_update(&st, static_cast<const unsigned char*>(p), n);
@@ -31,6 +34,23 @@ struct Hasher {
   }
 };
 
+std::string site_hash_from(const Hasher& salted, std::string_view site) {
+  Hasher h = salted;
+  h.add(site);
+  return h.hex();
+}
+
+std::string pair_hash_from(const Hasher& salted, std::string_view site, std::string_view user) {
+  static constexpr unsigned char kPrefix[2] = {0x75, 0x00};
+  static constexpr unsigned char kZero = 0;
+  Hasher h = salted;
+  h.add(kPrefix, sizeof kPrefix);
+  h.add(site);
+  h.add(&kZero, 1);
+  h.add(user);
+  return h.hex();
+}
+
 }  // namespace
 
 fs::path index_path(const fs::path& vault_path) {
@@ -40,27 +60,20 @@ fs::path index_path(const fs::path& vault_path) {
 }
 
 std::string site_hash(const Salt& salt, std::string_view site) {
-  Hasher h(salt);
-  h.add(site);
-  return h.hex();
+  return site_hash_from(Hasher(salt), site);
 }
 
 std::string pair_hash(const Salt& salt, std::string_view site, std::string_view user) {
-  static constexpr unsigned char kPrefix[2] = {0x75, 0x00};
-  static constexpr unsigned char kZero = 0;
-  Hasher h(salt);
-  h.add(kPrefix, sizeof kPrefix);
-  h.add(site);
-  h.add(&kZero, 1);
-  h.add(user);
-  return h.hex();
+  return pair_hash_from(Hasher(salt), site, user);
 }
 
 VaultIndex compute_index(const std::vector<Entry>& entries, const Salt& salt) {
+  Hasher salted(salt);
   VaultIndex out;
+  out.reserve(entries.size() * 2);
   for (const auto& e : entries) {
-    out.insert(site_hash(salt, e.site));
-    out.insert(pair_hash(salt, e.site, e.user.view()));
+    out.insert(site_hash_from(salted, e.site));
+    out.insert(pair_hash_from(salted, e.site, e.user.view()));
   }
   return out;
 }
@@ -84,6 +97,7 @@ void rebuild_index(VaultIndex& index, const fs::path& vault_path,
   if (fresh == index) return;
   index = std::move(fresh);
   std::string text = "[";
+  text.reserve(index.size() * 67 + 2);
   for (const auto& h : index) {
     if (text.size() > 1) text += ',';
     text += '"';

@@ -3,7 +3,7 @@
 // pair, so that while the vault is locked the browser can still tell whether
 // a login is already saved (and stay quiet) without holding any secret.
 #include <filesystem>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +15,7 @@ namespace vesk {
 
 namespace fs = std::filesystem;
 
-using VaultIndex = std::set<std::string>;
+using VaultIndex = std::unordered_set<std::string>;
 
 // Beside the vault, same name with the extension "idx".
 fs::path index_path(const fs::path& vault_path);
