@@ -1,16 +1,17 @@
 #include "main/startup/failure_report.h"
 
+#include "settings/i18n/language.h"
+#include "settings/i18n/linux_texts.h"
 #include "util/files.h"
 
 namespace vesk {
 
 std::string startup_failure_text(const std::string& error) {
   // On this system the pages are drawn by WebKitGTK, not by WebView2: the
-  // advice names the package that is really missing when the engine fails.
-  return "vesk n'a pas pu d\xC3\xA9marrer.\r\n\r\n" + error +
-         "\r\n\r\n"
-         "Si l'erreur parle de WebKitGTK : installe le paquet \"libwebkitgtk-6.0-4\"\r\n"
-         "(https://webkitgtk.org/) puis relance vesk.\r\n";
+  // advice names what is really missing when the engine fails to start.
+  return translate("vesk n'a pas pu d\xC3\xA9marrer.") + "\r\n\r\n" + error + "\r\n\r\n" +
+         translate(linux_texts::kStartupHint) + "\r\n" + translate(linux_texts::kStartupRestart) +
+         "\r\n";
 }
 
 void report_startup_failure(System& system, const std::filesystem::path& root,

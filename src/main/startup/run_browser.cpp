@@ -8,6 +8,8 @@
 #include "main/startup/failure_report.h"
 #include "main/tabs/tabs.h"
 #include "main/views/views.h"
+#include "settings/i18n/language.h"
+#include "settings/i18n/page_script.h"
 #include "settings/palette.h"
 
 namespace vesk {
@@ -20,6 +22,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   s->data_dir = dir;
   s->page_cache = std::make_shared<PageCache>();
 
+  set_active_language(resolve_language(s->settings.lang));
+  s->i18n_script = localisation_script();
   Palette look = palette_of(s->settings);
   s->look_is_dark = look.dark;
 

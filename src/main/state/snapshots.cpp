@@ -2,6 +2,7 @@
 
 #include "main/server/internal_urls.h"
 #include "main/tabs/tabs.h"
+#include "settings/i18n/locale_pack.h"
 #include "settings/palette.h"
 #include "util/address.h"
 #include "util/site.h"
@@ -90,6 +91,9 @@ OrderedJson panel_snapshot(AppState& s) {
   j["dataDir"] = s.data_dir.root.string();
   j["page"] = {{"seq", s.panel_seq}, {"name", s.panel_page}};
   j["lang"] = s.settings.lang;
+  OrderedJson langs = OrderedJson::array();
+  for (const auto& [code, name] : locale_pack().langs) langs.push_back({code, name});
+  j["langs"] = std::move(langs);
   j["engine"] = s.settings.engine;
   OrderedJson engines = OrderedJson::array();
   for (const auto& e : vesk::engines()) engines.push_back({{"id", e.id}, {"name", e.name}});

@@ -12,6 +12,7 @@
 #include "main/startup/instance_name.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/posix/unix_socket_channel.h"
+#include "settings/i18n/language.h"
 #include "util/files.h"
 
 namespace vesk {
@@ -126,6 +127,7 @@ TEST(PrivateRuntimeDir, RefusesAFolderOthersCanReach) {
 TEST(StartupFailure, WritesTheReportAndOpensIt) {
   TempDir t;
   fake::FakeSystem sys;
+  set_active_language("fr");
   report_startup_failure(sys, t.path, "WebKit introuvable");
   auto text = read_file(t.path / "erreur.txt");
   ASSERT_TRUE(text);
@@ -133,6 +135,11 @@ TEST(StartupFailure, WritesTheReportAndOpensIt) {
   EXPECT_TRUE(text->ends_with("\r\n"));
   ASSERT_EQ(sys.opened.size(), 1u);
   EXPECT_EQ(sys.opened[0], t.path / "erreur.txt");
+  EXPECT_NE(text->find("WebKitGTK"), std::string::npos);
+  // The report is written in the interface language.
+  set_active_language("en");
+  EXPECT_FALSE(startup_failure_text("x").starts_with("vesk n'a pas pu"));
+  set_active_language("fr");
 }
 
 }  // namespace
