@@ -12,6 +12,9 @@ scripts/build.sh -DVESK_WERROR=ON
 echo "== unit tests"
 (cd build && ctest -L unit --output-on-failure -j2)
 
+echo "== page script tests (Node)"
+tests/pages/run.sh
+
 echo "== engine tests (WebKitGTK under Xvfb)"
 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- build/vesk_engine
 

@@ -2,6 +2,7 @@
 
 #include "main/server/internal_urls.h"
 #include "main/tabs/tabs.h"
+#include "settings/i18n/language.h"
 #include "settings/i18n/locale_pack.h"
 #include "settings/palette.h"
 #include "util/address.h"
@@ -27,9 +28,10 @@ OrderedJson common(const AppState& s) {
   return j;
 }
 
+// The program's own tab names are texts of the interface, in its language.
 std::string tab_title(const Tab& t) {
-  if (t.is_panel) return "R\xC3\xA9glages";
-  if (is_internal_url(t.url)) return "Nouvel onglet";
+  if (t.is_panel) return translate("R\xC3\xA9glages");
+  if (is_internal_url(t.url) || t.title == "Nouvel onglet") return translate("Nouvel onglet");
   return t.title;
 }
 

@@ -2,6 +2,7 @@
 
 #include "main/app/geometry.h"
 #include "main/app/layout.h"
+#include "main/pages/scripts.h"
 #include "main/pages/templates.h"
 #include "main/server/internal_urls.h"
 #include "main/views/navigation_rules.h"
@@ -42,6 +43,7 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   ViewSpec spec;
   spec.kind = ViewKind::Content;
   spec.private_mode = private_mode;
+  spec.init_script = bridge_script();
   spec.background = p.page_bg;
   spec.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
   spec.visible = false;

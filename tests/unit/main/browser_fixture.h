@@ -19,6 +19,7 @@ class BrowserTest : public ::testing::Test {
            ("vesk-bt-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(root);
     platform.fake_system.exe = "/opt/vesk/vesk";
+    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);  // the interface in French
   }
   void TearDown() override {
     state.reset();
