@@ -19,7 +19,7 @@ echo "== engine tests (WebKitGTK under Xvfb)"
 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- build/vesk_engine
 
 echo "== end-to-end tests (the real vesk under Xvfb)"
-python3 tests/e2e/run.py build/vesk
+xvfb-run -a -s "-screen 0 1600x1000x24" python3 tests/e2e/run.py build/vesk
 
 if [ "${VESK_SKIP_SANITIZE:-}" != "1" ]; then
   echo "== unit tests with ASan + UBSan"

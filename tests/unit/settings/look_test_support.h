@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "settings/settings_file.h"
 #include "util/files.h"
 
 namespace vesk {
+
+// Failures show settings as their file text.
+inline void PrintTo(const Settings& s, std::ostream* os) { *os << settings_text(s); }
 
 class DataFolderTest : public ::testing::Test {
  protected:

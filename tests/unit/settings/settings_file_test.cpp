@@ -13,12 +13,6 @@ namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
-}  // namespace
-
-// Failures show the settings as their file text.
-void PrintTo(const Settings& s, std::ostream* os) { *os << settings_text(s); }
-
-namespace {
 using Status = LoadedSettings::Status;
 
 std::string data_file(const char* name) {
