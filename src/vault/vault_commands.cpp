@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "util/site.h"
 #include "vault/entry_list.h"
 #include "vault/vault_texts.h"
 
@@ -14,11 +15,11 @@ std::string text(std::string_view t) { return std::string(t); }
 
 void vault_lock(VaultState& state) { lock_vault(state); }
 
-VaultOutcome vault_add(VaultState& s, std::string_view site_key, std::string_view user,
+VaultOutcome vault_add(VaultState& s, std::string_view typed_site, std::string_view user,
                        std::string_view pass, SecretStore* store, TimePoint now,
                        std::uint64_t now_us) {
   VaultOutcome out;
-  std::string site = normalize_site(site_key);
+  std::string site = normalize_site(site_from_text(trim_text(typed_site)).value_or(""));
   if (site.empty()) {
     s.vault_error = text(vault_text::kBadSite);
     return out;

@@ -18,10 +18,10 @@ namespace vesk {
 // vault.lock (also the quit-time lock): see lock_vault.
 void vault_lock(VaultState& state);
 
-// vault.add with the typed site already reduced to its site key (empty when
-// nothing valid remains of it). On success `keep_site` asks the caller to add
-// the site to the kept sites and show add_saved_toast().
-VaultOutcome vault_add(VaultState& state, std::string_view site_key, std::string_view user,
+// vault.add: the typed site (an address or a bare host) is reduced to its
+// site key first. On success `keep_site` asks the caller to add the site to
+// the kept sites and show add_saved_toast().
+VaultOutcome vault_add(VaultState& state, std::string_view typed_site, std::string_view user,
                        std::string_view pass, SecretStore* store, TimePoint now,
                        std::uint64_t now_us);
 // "Enregistré · connexion gardée" when the site was newly kept, else "Enregistré".

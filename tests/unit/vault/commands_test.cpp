@@ -35,6 +35,8 @@ TEST_F(VaultCommands, AddChecksInTheCommandsOrder) {
   const Case cases[] = {
       {"", "p", vault_text::kBadSite},       // before the lock check
       {"  ", "p", vault_text::kBadSite},
+      {"pas un site", "p", vault_text::kBadSite},
+      {"ftp://exemple.fr/", "p", vault_text::kBadSite},
       {"exemple.fr", "p", vault_text::kLocked},
   };
   for (const auto& c : cases) {
@@ -45,6 +47,20 @@ TEST_F(VaultCommands, AddChecksInTheCommandsOrder) {
   unlock(kPass);
   add("exemple.fr", "u", "");
   EXPECT_EQ(error(), vault_text::kNeedSiteAndPass);
+}
+
+TEST_F(VaultCommands, AddKeepsTheSiteKeyOfWhatWasTyped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://www.Exemple.fr/connexion?x=1", "exemple.fr"},
+      {"  mail.autre.fr  ", "autre.fr"},
+      {"compte.exemple.co.uk:8443/x", "exemple.co.uk"},
+  };
+  for (const auto& [typed, site] : cases) {
+    auto out = add(typed, "bob", "p");
+    EXPECT_FALSE(s.vault_error.has_value()) << typed << " " << error();
+    EXPECT_EQ(out.keep_site, site) << typed;
+    EXPECT_EQ(pair_status(s, site, "bob", "p"), 2) << typed;
+  }
 }
 
 TEST_F(VaultCommands, AddSavesEvenWhenNothingChanged) {

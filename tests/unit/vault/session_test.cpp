@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "session_fixture.h"
 #include "vault/vault_texts.h"
 
@@ -52,6 +54,14 @@ TEST_F(VaultSession, CreateLockUnlock) {
   EXPECT_EQ(s.failed_attempts, 0u);
   ASSERT_EQ(s.entries.size(), 1u);
   EXPECT_EQ(s.entries[0].pass.view(), "secret");
+
+  // Saves go through a temporary file renamed over the vault: nothing else
+  // is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(vault_path().parent_path()))
+    names.push_back(f.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"coffre.idx", "coffre.vesk"}));
 
   // A fresh start sees the same vault, locked, with the file's salt and index.
   Salt salt = s.salt;
