@@ -19,15 +19,23 @@ VESK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "build/vesk"
 
 
 class Pages(http.server.BaseHTTPRequestHandler):
-    """Plain coloured pages on 127.0.0.1: /green, /purple."""
-    COLOURS = {"/green": "#22aa66", "/purple": "#8822aa"}
+    """Plain coloured pages on 127.0.0.1: /green, /purple, /orange.
+    /setcookie sets a cookie; every request's cookies are recorded."""
+    COLOURS = {"/green": "#22aa66", "/purple": "#8822aa", "/orange": "#dd7711"}
+    cookies = []
 
     def do_GET(self):
-        colour = self.COLOURS.get(self.path, "#ffffff")
+        Pages.cookies.append((self.path, self.headers.get("Cookie", "")))
+        path = self.path.split("?")[0]
+        colour = self.COLOURS.get(path, "#ffffff")
+        if path == "/setcookie":
+            colour = "#2266cc"
         body = f"<html><body style='margin:0;background:{colour}'><h1>vesk e2e</h1></body></html>".encode()
         self.send_response(200)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
+        if path == "/setcookie":
+            self.send_header("Set-Cookie", "ghost=1; Max-Age=3600; Path=/")
         self.end_headers()
         self.wfile.write(body)
 
@@ -104,6 +112,92 @@ class VeskCase(unittest.TestCase):
                              capture_output=True, text=True, env=self.env).stdout
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return {k: int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT")} if values else None
+
+    def keys(self, *combos):
+        for c in combos:
+            subprocess.run(["xdotool", "key", "--delay", "60", c], check=True, env=self.env)
+            time.sleep(0.4)
+
+    def type_text(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "40", text], check=True, env=self.env)
+
+    def shows(self, colour, name, timeout=20):
+        return wait_for(lambda: share_of_colour(self.shot(name), colour) > 0.4, timeout)
+
+    def click_content(self):
+        g = self.window_geometry()
+        subprocess.run(["xdotool", "mousemove", str(g["X"] + 600), str(g["Y"] + 500), "click", "1"],
+                       check=True, env=self.env)
+        time.sleep(0.3)
+
+    def test_keyboard_drives_the_tabs(self):
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        self.click_content()
+        # Ctrl+T opens a start page with the address field focused.
+        self.keys("ctrl+t")
+        self.assertTrue(wait_for(lambda: share_of_colour(self.shot("start"), "#22aa66") < 0.01, 10))
+        self.type_text(self.base.replace("http://", "") + "/purple")
+        self.keys("Return")
+        self.assertTrue(self.shows("#8822aa", "purple"), "typed address did not open")
+        # Ctrl+Tab from the last tab wraps to the first.
+        self.click_content()
+        self.keys("ctrl+Tab")
+        self.assertTrue(self.shows("#22aa66", "wrapped"), "Ctrl+Tab did not wrap")
+        self.keys("ctrl+Tab")
+        self.assertTrue(self.shows("#8822aa", "back"))
+        # Ctrl+W closes it; closing the last tab leaves a start page.
+        self.keys("ctrl+w")
+        self.assertTrue(self.shows("#22aa66", "closed"))
+        self.keys("ctrl+w")
+        self.assertTrue(wait_for(lambda: share_of_colour(self.shot("empty"), "#22aa66") < 0.01, 10))
+        self.assertIsNotNone(self.window_geometry(), "closing the last tab closed the window")
+
+    def test_private_tab_cookies_vanish_when_it_closes(self):
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        self.click_content()
+        self.keys("ctrl+shift+n")
+        time.sleep(1)
+        self.type_text(self.base.replace("http://", "") + "/setcookie")
+        self.keys("Return")
+        self.assertTrue(self.shows("#2266cc", "ghost"), "private tab did not open the page")
+        self.click_content()
+        self.keys("F5")  # the reload carries the private cookie
+        time.sleep(2)
+        self.assertIn(("/setcookie", "ghost=1"), Pages.cookies)
+        self.keys("ctrl+w")
+        self.assertTrue(self.shows("#22aa66", "after"))
+        Pages.cookies.clear()
+        # The normal tab never had it; a new private tab does not either.
+        self.keys("F5")
+        self.keys("ctrl+shift+n")
+        time.sleep(1)
+        self.type_text(self.base.replace("http://", "") + "/orange")
+        self.keys("Return")
+        self.assertTrue(self.shows("#dd7711", "orange"))
+        self.assertTrue(Pages.cookies, "no request seen")
+        self.assertFalse([c for c in Pages.cookies if "ghost=1" in c[1]], Pages.cookies)
+
+    def test_three_tabs_in_the_bar(self):
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        self.click_content()
+        for colour in ("purple", "orange"):
+            self.keys("ctrl+t")
+            time.sleep(0.5)
+            self.type_text(self.base.replace("http://", "") + "/" + colour)
+            self.keys("Return")
+        self.assertTrue(self.shows("#dd7711", "three"))
+        shutil.copy(os.path.join(self.dir, "three.png"), os.path.join(tempfile.gettempdir(), "vesk-three-tabs.png"))
+        g = self.window_geometry()
+        # The bar: dark, with the three tabs drawn in the strip (not empty).
+        bar = os.path.join(self.dir, "bar.png")
+        subprocess.run(["convert", os.path.join(self.dir, "three.png"), "-crop",
+                        f"{g['WIDTH']}x78+{g['X']}+{g['Y'] + 46}", bar], check=True)
+        colours = int(subprocess.run(["convert", bar, "-format", "%k", "info:"],
+                                     capture_output=True, text=True).stdout)
+        self.assertGreater(colours, 20, "the bar looks empty")
 
     def test_shows_the_address_from_the_command_line(self):
         self.start(self.base + "/green")

@@ -246,20 +246,28 @@ class GtkWebContext final : public WebContext {
 
     std::string data = (web_dir / "data").string(), cache = (web_dir / "cache").string();
     session_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new(data.c_str(), cache.c_str()));
-    ephemeral_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new_ephemeral());
   }
 
   Result<std::unique_ptr<View>> create_view(ViewSpec spec) override {
+    // Private views share one ephemeral session while any of them is open;
+    // once the last one has closed, the next starts with a new, empty one,
+    // so nothing from closed private tabs is left.
+    if (spec.private_mode && private_views_ == 0)
+      ephemeral_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new_ephemeral());
     WebKitNetworkSession* session = spec.private_mode ? ephemeral_.get() : session_.get();
     // The program's own views (bar, side, panel) share one web process;
     // web content always gets processes of its own.
     bool shell = spec.kind == ViewKind::Shell || spec.kind == ViewKind::Panel;
+    bool spec_private = spec.private_mode;
     WebKitWebView* related = shell && !shell_views_.empty() ? shell_views_.front()->web_view() : nullptr;
     auto view = std::make_unique<GtkView>(platform_, context_.get(), session, related, std::move(spec));
     if (shell) {
       GtkView* raw = view.get();
       shell_views_.push_back(raw);
       view->on_destroy = [this, raw] { std::erase(shell_views_, raw); };
+    } else if (spec_private) {
+      ++private_views_;
+      view->on_destroy = [this] { --private_views_; };
     }
     return view;
   }
@@ -270,6 +278,7 @@ class GtkWebContext final : public WebContext {
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitNetworkSession> session_, ephemeral_;
   std::vector<GtkView*> shell_views_;
+  int private_views_ = 0;
 };
 
 }  // namespace
