@@ -16,6 +16,7 @@ VaultJob make_job(VaultState& s, VaultJobKind kind, std::string_view pass) {
   VaultJob job;
   job.kind = kind;
   job.generation = s.generation;
+  job.revision = s.revision;
   job.path = s.path;
   job.pass.append(pass);
   job.costs = s.new_key_costs;
@@ -51,6 +52,7 @@ bool save_with(VaultState& s, const NewKey& k, bool bound, SecretStore* store) {
                                                    : (s.machine_secret ? &*s.machine_secret : nullptr))
                                : nullptr;
   KeyMaterial m{k.key, k.salt, k.costs, bound, secret};
+  ++s.revision;
   auto written = write_vault_file(s.path, s.entries, m, store);
   if (!written) {
     s.vault_error = written.error();
@@ -144,6 +146,7 @@ VaultJobResult run_vault_job(VaultJob job, SecretStore* store) {
   VaultJobResult r;
   r.kind = job.kind;
   r.generation = job.generation;
+  r.revision = job.revision;
   r.on = job.on;
 
   if (job.kind == VaultJobKind::Create) {
@@ -246,6 +249,14 @@ VaultOutcome finish_vault_job(VaultState& s, VaultJobResult r, SecretStore* stor
       LoadedVault& v = *r.opened;
       s.failed_attempts = 0;
       s.retry_after.reset();
+      if (s.unlocked && s.revision != r.revision) {
+        // Already open, and saved since the file was read: memory is newer
+        // than what was opened, so it stays as it is.
+        s.last_activity = now;
+        s.vault_error.reset();
+        out.opened = true;
+        return out;
+      }
       for (auto& e : s.entries) {
         e.user.wipe();
         e.pass.wipe();

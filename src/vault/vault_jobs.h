@@ -31,6 +31,7 @@ enum class VaultJobKind { Create, Unlock, Change, Bind };
 struct VaultJob {
   VaultJobKind kind = VaultJobKind::Unlock;
   std::uint64_t generation = 0;
+  std::uint64_t revision = 0;
   std::filesystem::path path;
   Secret pass;      // create: new password; unlock, bind: the password; change: the old one
   Secret new_pass;  // change only
@@ -49,6 +50,7 @@ struct NewKey {
 struct VaultJobResult {
   VaultJobKind kind = VaultJobKind::Unlock;
   std::uint64_t generation = 0;
+  std::uint64_t revision = 0;
   bool on = false;
   std::optional<std::string> error;   // the first failure, as the command reports it
   bool wrong_password = false;        // the check failed on the password: counted

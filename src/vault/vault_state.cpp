@@ -34,6 +34,7 @@ void lock_vault(VaultState& s) {
 
 Result<void> save_vault(VaultState& s, SecretStore* store) {
   if (!s.unlocked) return fail(std::string(vault_text::kLocked));
+  ++s.revision;
   auto written = write_vault_file(s.path, s.entries, s.key_material(), store);
   if (!written) return written;
   rebuild_index(s.index, s.path, s.entries, s.salt);

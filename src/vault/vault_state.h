@@ -46,6 +46,8 @@ struct VaultState {
   bool busy = false;
   // Bumped by every lock; work started before a lock is not applied after it.
   std::uint64_t generation = 0;
+  // Bumped by every save: an unlock read before it holds older entries.
+  std::uint64_t revision = 0;
 
   Argon2Costs costs() const { return {m_cost, t_cost, p_cost}; }
   KeyMaterial key_material() const {

@@ -379,6 +379,22 @@ TEST_F(VaultSession, WorkFinishingAfterALockIsDropped) {
   EXPECT_TRUE(s.unlocked);
 }
 
+TEST_F(VaultSession, UnlockingAnOpenVaultNeverDropsNewerEntries) {
+  create(kPass);
+  auto job = begin_unlock(s, kPass, now);
+  ASSERT_TRUE(job.has_value());
+  auto result = run_vault_job(std::move(*job), &store);  // reads the empty vault
+  add("exemple.fr", "alice", "secret");                 // saved meanwhile
+  auto out = finish_vault_job(s, std::move(result), &store, now);
+  EXPECT_TRUE(out.opened);
+  EXPECT_TRUE(s.unlocked);
+  ASSERT_EQ(s.entries.size(), 1u);
+  add("autre.fr", "", "x");
+  vault_lock(s);
+  unlock(kPass);
+  EXPECT_EQ(s.entries.size(), 2u);
+}
+
 TEST_F(VaultSession, LockWipesSecretsAndKeepsTheErrorLine) {
   create(kPass);
   bind(kPass, true);
