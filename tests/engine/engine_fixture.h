@@ -1,0 +1,68 @@
+#pragma once
+// A window and a web context of the GTK backend, for tests under Xvfb.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "main/server/serve.h"
+#include "platform/gtk/gtk_platform.h"
+#include "util/json.h"
+
+namespace vesk::testing {
+
+namespace fs = std::filesystem;
+
+// Spins the GLib loop until done() or the time-out.
+inline bool spin_until(const std::function<bool()>& done, int timeout_ms = 15000) {
+  auto end = Clock::now() + Millis(timeout_ms);
+  while (!done() && Clock::now() < end) g_main_context_iteration(nullptr, FALSE), g_usleep(1000);
+  return done();
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vesk-engine-" + std::to_string(::getpid()));
+    fs::create_directories(root / "web");
+    cache = std::make_shared<PageCache>();
+    auto w = platform.create_window({"vesk", {1000, 700}, {640, 420}, true, {}, {255, 255, 255}});
+    ASSERT_TRUE(w);
+    window = std::move(*w);
+    PageCachePtr c = cache;
+    auto web = platform.create_web_context(root / "web",
+                                           [c](const SchemeRequest& r) { return serve(*c, r); });
+    ASSERT_TRUE(web);
+    context = std::move(*web);
+  }
+  void TearDown() override {
+    views.clear();
+    context.reset();
+    window.reset();
+    fs::remove_all(root);
+  }
+  View* make_view(ViewKind kind, ViewHandlers h, std::string init_script = "") {
+    ViewSpec spec;
+    spec.kind = kind;
+    spec.init_script = std::move(init_script);
+    spec.visible = true;
+    spec.bounds = {0, 0, 400, 300};
+    spec.handlers = std::move(h);
+    auto v = context->create_view(std::move(spec));
+    EXPECT_TRUE(v);
+    views.push_back(std::move(*v));
+    return views.back().get();
+  }
+
+  fs::path root;
+  gtk::GtkPlatform platform;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<WebContext> context;
+  PageCachePtr cache;
+  std::vector<std::unique_ptr<View>> views;
+};
+
+
+}  // namespace vesk::testing
