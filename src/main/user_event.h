@@ -3,6 +3,7 @@
 // threads never touch AppState: they post one of these, and the loop handles
 // them in posting order. The order of the variants is fixed.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -44,6 +45,10 @@ struct AudioDevice { std::string id; std::string name; };
 struct AudioDevices { std::vector<AudioDevice> devices; std::string default_id; };
 struct FullScreenChanged { TabId tab; bool on; };
 struct AudioDeviceSaved { std::string id; };
+// The vault's key derivation, done off the UI thread (it takes most of a
+// second and must not freeze the window).
+struct VaultJobResult;
+struct VaultWorkDone { std::shared_ptr<VaultJobResult> result; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -51,8 +56,8 @@ using UserEvent = std::variant<
     DownloadStarted, DownloadChanged, FileLinkIntercepted, DirectProgress,
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
-    AudioDevices, FullScreenChanged, AudioDeviceSaved>;
+    AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone>;
 
-static_assert(std::variant_size_v<UserEvent> == 26);
+static_assert(std::variant_size_v<UserEvent> == 27);
 
 }  // namespace vesk

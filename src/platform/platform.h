@@ -7,6 +7,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/instance_channel.h"
+#include "platform/secret_store.h"
 #include "platform/system.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
@@ -24,6 +25,8 @@ class Platform {
   // program's own scheme answered by serve, and one shared private session.
   virtual Result<std::unique_ptr<WebContext>> create_web_context(
       const std::filesystem::path& web_dir, SchemeHandler serve) = 0;
+  // The user's key store (the vault's binding); null when there is none.
+  virtual SecretStore* secret_store() = 0;
   // The instance channel for a name derived from the data folder.
   virtual std::unique_ptr<InstanceChannel> instance_channel(const std::string& name) = 0;
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk {
@@ -19,6 +20,11 @@ class System {
   virtual void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) = 0;
   // Puts text on the clipboard (UI thread only).
   virtual void copy_text(const std::string& text) = 0;
+  // A password: marked so that clipboard managers and histories that honour
+  // the hint leave it out.
+  virtual void copy_secret(std::string_view text) = 0;
+  // Empties the clipboard if it still holds the last copy_secret text.
+  virtual void clear_copied_secret() = 0;
 };
 
 }  // namespace vesk

@@ -12,6 +12,7 @@
 #include "main/startup/data_dir.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "vault/vault_state.h"
 
 namespace vesk {
 
@@ -64,6 +65,10 @@ struct AppState {
   std::string side_cache;
   // URLs handed back to the engine once by the direct downloader.
   std::set<std::string> allow_once;
+
+  // Password vault, and when to empty the clipboard of a copied password.
+  VaultState vault;
+  std::optional<TimePoint> clipboard_clear_at;
 
   DataDir data_dir;
   Settings settings;

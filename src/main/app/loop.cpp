@@ -7,6 +7,7 @@
 #include "main/app/quit.h"
 #include "main/app/second_instance.h"
 #include "main/ipc/dispatch.h"
+#include "main/ipc/vault_group.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
 #include "main/views/navigation_rules.h"
@@ -68,6 +69,7 @@ void handle_user_event(AppState& s, UserEvent&& event) {
                    t->view->load_url(e.url);
                  },
                  [&](FullScreenChanged& e) { set_fullscreen(s, e.tab, e.on); },
+                 [&](VaultWorkDone& e) { finish_vault_work(s, e); },
                  [](auto&) {},
              },
              event);
@@ -99,7 +101,10 @@ TimePoint timer_pass(AppState& s) {
     poll_active_tab(s);
   }
 
+  std::optional<TimePoint> vault_next = vault_timer_pass(s, now);
+
   TimePoint next = s.poll_at;
+  if (vault_next) next = std::min(next, *vault_next);
   if (s.quit_deadline) next = std::min(next, *s.quit_deadline);
   if (s.popup && !s.popup->requested) next = std::min(next, s.popup->opened + kPopupWake);
   if (s.spare_deadline) next = std::min(next, *s.spare_deadline);

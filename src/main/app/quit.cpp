@@ -1,5 +1,7 @@
 #include "main/app/quit.h"
 
+#include "vault/vault_commands.h"
+
 namespace vesk {
 
 void request_quit(AppState& s, bool restart) {
@@ -10,6 +12,7 @@ void request_quit(AppState& s, bool restart) {
   s.tabs.clear();
   s.active_tab = 0;
   if (s.bar.view) s.bar.view->clear_browser_cache();
+  vault_lock(s.vault);
   s.quit_deadline = s.platform->loop().now() + kQuitDelay;
 }
 

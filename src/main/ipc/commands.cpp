@@ -6,6 +6,7 @@
 #include "main/server/internal_urls.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
+#include "settings/settings_file.h"
 #include "util/address.h"
 #include "util/clean_link.h"
 #include "util/go.h"
@@ -89,6 +90,7 @@ void cmd_go(AppState& s, const IpcMessage& m) {
 
 void cmd_engine(AppState& s, const IpcMessage& m) {
   s.settings.engine = std::string(engine_by_id(text_arg(m.body, "id")).id);
+  save_settings(s.data_dir.settings_file, s.settings);
   render_internal_pages(s, true);
   refresh_states(s);
 }

@@ -7,6 +7,7 @@
 #include "main/app/quit.h"
 #include "main/ipc/args.h"
 #include "main/ipc/commands.h"
+#include "main/ipc/vault_group.h"
 #include "main/tabs/tabs.h"
 
 namespace vesk {
@@ -57,7 +58,7 @@ struct Group {
 };
 Handler not_built(std::string_view) { return nullptr; }
 const Group kGroups[] = {
-    {{"vault.", "login."}, not_built},
+    {{"vault.", "login."}, find_vault_command},
     {{"games.", ""}, not_built},
     {{"backup.", ""}, not_built},
     {{"mytheme.", ""}, not_built},

@@ -11,6 +11,8 @@
 #include "settings/i18n/language.h"
 #include "settings/i18n/page_script.h"
 #include "settings/palette.h"
+#include "settings/settings_file.h"
+#include "vault/vault_state.h"
 
 namespace vesk {
 
@@ -22,6 +24,7 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   s->data_dir = dir;
   s->page_cache = std::make_shared<PageCache>();
 
+  s->settings = load_settings(dir.settings_file, dir.root);
   set_active_language(resolve_language(s->settings.lang));
   s->i18n_script = localisation_script();
   Palette look = palette_of(s->settings);
@@ -52,6 +55,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
     return fail(bar.error());
   }
   s->bar = std::move(*bar);
+
+  s->vault = prepare_vault_state(dir.vault_file, loop.now());
 
   if (s->settings.games_side) set_side_view(*s, true);
   render_internal_pages(*s, false);

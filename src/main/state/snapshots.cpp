@@ -7,6 +7,7 @@
 #include "settings/palette.h"
 #include "util/address.h"
 #include "util/site.h"
+#include "vault/vault_snapshot.h"
 
 namespace vesk {
 
@@ -72,8 +73,7 @@ OrderedJson bar_snapshot(AppState& s) {
   j["kept"] = false;  // kept sites come with the site-data clean-up
   j["panel"] = active && active->is_panel;
   j["ghost"] = active && active->ghost;
-  std::error_code ec;
-  j["vault"] = {{"exists", std::filesystem::exists(s.data_dir.vault_file, ec)}, {"unlocked", false}};
+  j["vault"] = vault_bar_json(s.vault);
   j["login"] = nullptr;
   j["pinned"] = OrderedJson::array();
   j["dl"] = {{"count", 0}, {"running", 0}, {"progress", -1}};
@@ -101,6 +101,8 @@ OrderedJson panel_snapshot(AppState& s) {
   for (const auto& e : vesk::engines()) engines.push_back({{"id", e.id}, {"name", e.name}});
   j["engines"] = std::move(engines);
   j["site"] = active_site(s);
+  j["vault"] = vault_panel_json(s.vault, s.settings.vault_lock_min, s.settings.vault_lock_hidden,
+                                s.platform->loop().now(), nullptr, s.settings.never_save);
   return j;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Headless backend for tests: records every call, lets a test inject window
 // and view events, and runs on a clock the test moves by hand.
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,13 +110,36 @@ class FakeSystem final : public System {
   void spawn(const std::filesystem::path& e, const std::vector<std::string>& args) override {
     spawned.push_back({e, args});
   }
-  void copy_text(const std::string& text) override { clipboard = text; }
+  void copy_text(const std::string& text) override { clipboard = text; secret_copied = false; }
+  void copy_secret(std::string_view text) override { clipboard = text; secret_copied = true; }
+  void clear_copied_secret() override {
+    if (secret_copied) clipboard.clear();
+    secret_copied = false;
+  }
 
   std::optional<std::filesystem::path> exe;
   std::map<std::string, std::string> vars;
   std::vector<std::filesystem::path> opened;
   std::string clipboard;
+  bool secret_copied = false;
   std::vector<std::pair<std::filesystem::path, std::vector<std::string>>> spawned;
+};
+
+// A key store that keeps the wrap key in memory.
+class FakeSecretStore final : public SecretStore {
+ public:
+  WrapKeyStatus wrap_key(std::span<std::uint8_t, 32> out, bool create) override {
+    if (!key) {
+      if (!create) return WrapKeyStatus::Missing;
+      key.emplace();
+      for (std::size_t i = 0; i < key->size(); ++i) (*key)[i] = static_cast<std::uint8_t>(0x5A ^ i);
+      std::copy(key->begin(), key->end(), out.begin());
+      return WrapKeyStatus::Created;
+    }
+    std::copy(key->begin(), key->end(), out.begin());
+    return WrapKeyStatus::Found;
+  }
+  std::optional<std::array<std::uint8_t, 32>> key;
 };
 
 class FakePlatform final : public Platform {
@@ -125,9 +150,12 @@ class FakePlatform final : public Platform {
   Result<std::unique_ptr<WebContext>> create_web_context(const std::filesystem::path& web_dir,
                                                           SchemeHandler serve) override;
   std::unique_ptr<InstanceChannel> instance_channel(const std::string& name) override;
+  SecretStore* secret_store() override { return store_available ? &fake_store : nullptr; }
 
   FakeLoop fake_loop;
   FakeSystem fake_system;
+  FakeSecretStore fake_store;
+  bool store_available = true;
   FakeWindow* window = nullptr;        // owned by the core
   FakeWebContext* web = nullptr;       // owned by the core
   std::filesystem::path web_dir;

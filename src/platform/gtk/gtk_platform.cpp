@@ -8,6 +8,11 @@ namespace vesk::gtk {
 
 GtkPlatform::GtkPlatform() = default;
 
+SecretStore* GtkPlatform::secret_store() {
+  if (!secret_store_) secret_store_ = make_system_secret_store();
+  return secret_store_.get();
+}
+
 std::unique_ptr<InstanceChannel> GtkPlatform::instance_channel(const std::string& name) {
   auto dir = private_runtime_dir(g_getenv("XDG_RUNTIME_DIR"));
   if (!dir) return make_lone_channel();

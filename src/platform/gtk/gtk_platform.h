@@ -57,6 +57,11 @@ class GtkSystem final : public System {
   void open_with_default(const std::filesystem::path& file) override;
   void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) override;
   void copy_text(const std::string& text) override;
+  void copy_secret(std::string_view text) override;
+  void clear_copied_secret() override;
+
+ private:
+  struct _GdkContentProvider* secret_content_ = nullptr;
 };
 
 class GtkPlatform final : public Platform {
@@ -68,6 +73,7 @@ class GtkPlatform final : public Platform {
   Result<std::unique_ptr<WebContext>> create_web_context(const std::filesystem::path& web_dir,
                                                           SchemeHandler serve) override;
   std::unique_ptr<InstanceChannel> instance_channel(const std::string& name) override;
+  SecretStore* secret_store() override;
 
   void post(LoopEvent e) { loop_.queue->push(e); }
   // The widget that holds every view; set by the window.
@@ -76,6 +82,7 @@ class GtkPlatform final : public Platform {
  private:
   GtkLoop loop_;
   GtkSystem system_;
+  std::unique_ptr<SecretStore> secret_store_;
 };
 
 }  // namespace vesk::gtk

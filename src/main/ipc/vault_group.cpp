@@ -1,0 +1,164 @@
+#include "main/ipc/vault_group.h"
+
+#include <thread>
+
+#include "main/ipc/toast.h"
+#include "main/state/snapshots.h"
+#include "main/tabs/tabs.h"
+#include "settings/settings_file.h"
+#include "vault/vault_brake.h"
+#include "vault/vault_commands.h"
+#include "vault/vault_jobs.h"
+#include "vault/secret.h"
+
+namespace vesk {
+
+namespace {
+
+// Passwords arrive in message text: the copies read from it are wiped as
+// soon as the command is done with them.
+struct WipedText {
+  std::string text;
+  ~WipedText() { wipe_string(text); }
+};
+
+TimePoint now_of(AppState& s) { return s.platform->loop().now(); }
+
+void after_vault_change(AppState& s) {
+  push_panel_state(s);
+  push_bar_state(s);
+}
+
+// Runs the key derivation on a worker; the result comes back as an event.
+void start_job(AppState& s, std::optional<VaultJob> job) {
+  if (!job) {
+    after_vault_change(s);
+    return;
+  }
+  after_vault_change(s);  // shows the vault as busy
+  SecretStore* store = s.platform->secret_store();
+  ProxyPtr proxy = s.proxy;
+  std::thread([job = std::move(*job), store, proxy]() mutable {
+    auto result = std::make_shared<VaultJobResult>(run_vault_job(std::move(job), store));
+    proxy->post(VaultWorkDone{std::move(result)});
+  }).detach();
+}
+
+void cmd_create(AppState& s, const IpcMessage& m) {
+  WipedText pass{text_arg(m.body, "pass")};
+  start_job(s, begin_create(s.vault, pass.text));
+}
+
+void cmd_unlock(AppState& s, const IpcMessage& m) {
+  WipedText pass{text_arg(m.body, "pass")};
+  start_job(s, begin_unlock(s.vault, pass.text, now_of(s)));
+}
+
+void cmd_change(AppState& s, const IpcMessage& m) {
+  WipedText old_pass{text_arg(m.body, "old")}, pass{text_arg(m.body, "pass")};
+  start_job(s, begin_change(s.vault, old_pass.text, pass.text, now_of(s)));
+}
+
+void cmd_bind(AppState& s, const IpcMessage& m) {
+  WipedText pass{text_arg(m.body, "pass")};
+  start_job(s, begin_bind(s.vault, pass.text, flag_arg(m.body, "on").value_or(false), now_of(s)));
+}
+
+void cmd_lock(AppState& s, const IpcMessage&) {
+  vault_lock(s.vault);
+  after_vault_change(s);
+}
+
+void cmd_lockmin(AppState& s, const IpcMessage& m) {
+  s.settings.vault_lock_min = lock_min_from_arg(m.body.is_object() && m.body.contains("min") ? m.body["min"] : Json());
+  save_settings(s.data_dir.settings_file, s.settings);
+  push_panel_state(s);
+}
+
+void cmd_lockhidden(AppState& s, const IpcMessage& m) {
+  s.settings.vault_lock_hidden = flag_arg(m.body, "on").value_or(false);
+  save_settings(s.data_dir.settings_file, s.settings);
+  push_panel_state(s);
+}
+
+void cmd_add(AppState& s, const IpcMessage& m) {
+  WipedText pass{text_arg(m.body, "pass")};
+  VaultOutcome out = vault_add(s.vault, text_arg(m.body, "site"), text_arg(m.body, "user"), pass.text,
+                               s.platform->secret_store(), now_of(s), unix_micros_now());
+  if (out.keep_site) {
+    bool newly_kept = s.settings.kept.insert(*out.keep_site).second;
+    if (newly_kept) save_settings(s.data_dir.settings_file, s.settings);
+    toast(s, add_saved_toast(newly_kept));
+  } else if (out.toast) {
+    toast(s, *out.toast);
+  }
+  after_vault_change(s);
+}
+
+std::uint64_t entry_id(const IpcMessage& m) {
+  return entry_id_from_arg(m.body.is_object() && m.body.contains("id") ? m.body["id"] : Json());
+}
+
+void cmd_del(AppState& s, const IpcMessage& m) {
+  vault_del(s.vault, entry_id(m), s.platform->secret_store(), now_of(s));
+  after_vault_change(s);
+}
+
+void cmd_reveal(AppState& s, const IpcMessage& m) {
+  auto script = vault_reveal(s.vault, entry_id(m), now_of(s));
+  if (!script) return;
+  // Only the panel asked: the password goes to no other page.
+  for (auto& t : s.tabs) {
+    if (!t.is_panel || !t.view) continue;
+    WipedText text{std::string(script->view())};
+    t.view->eval(text.text);
+  }
+}
+
+void cmd_copy(AppState& s, const IpcMessage& m) {
+  auto copy = vault_copy(s.vault, entry_id(m), text_arg(m.body, "vesk"), now_of(s));
+  if (!copy) return;
+  if (copy->is_password) s.platform->system().copy_secret(copy->text.view());
+  else s.platform->system().copy_text(std::string(copy->text.view()));
+  if (copy->clear_after) s.clipboard_clear_at = now_of(s) + *copy->clear_after;
+  if (!copy->toast.empty()) toast(s, copy->toast);
+}
+
+const std::pair<std::string_view, CommandHandler> kVaultCommands[] = {
+    {"vault.create", cmd_create}, {"vault.unlock", cmd_unlock}, {"vault.lock", cmd_lock},
+    {"vault.change", cmd_change}, {"vault.bind", cmd_bind},     {"vault.lockmin", cmd_lockmin},
+    {"vault.lockhidden", cmd_lockhidden}, {"vault.add", cmd_add}, {"vault.del", cmd_del},
+    {"vault.reveal", cmd_reveal}, {"vault.copy", cmd_copy},
+    // vault.fill, vault.import*, login.*: filling pages, importing and login
+    // offers are not part of this build yet.
+};
+
+}  // namespace
+
+CommandHandler find_vault_command(std::string_view name) {
+  for (const auto& [n, h] : kVaultCommands)
+    if (n == name) return h;
+  return nullptr;
+}
+
+void finish_vault_work(AppState& s, VaultWorkDone& done) {
+  if (!done.result) return;
+  VaultOutcome out = finish_vault_job(s.vault, std::move(*done.result), s.platform->secret_store(), now_of(s));
+  if (out.toast) toast(s, *out.toast);
+  after_vault_change(s);
+}
+
+std::optional<TimePoint> vault_timer_pass(AppState& s, TimePoint now) {
+  if (vault_tick(s.vault, s.settings.vault_lock_min, s.settings.vault_lock_hidden,
+                 s.window->minimised(), now))
+    after_vault_change(s);
+  if (s.clipboard_clear_at && now >= *s.clipboard_clear_at) {
+    s.platform->system().clear_copied_secret();
+    s.clipboard_clear_at.reset();
+  }
+  std::optional<TimePoint> next = auto_lock_deadline(s.vault, s.settings.vault_lock_min);
+  if (s.clipboard_clear_at && (!next || *s.clipboard_clear_at < *next)) next = s.clipboard_clear_at;
+  return next;
+}
+
+}  // namespace vesk
