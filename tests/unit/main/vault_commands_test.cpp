@@ -1,0 +1,86 @@
+#include <thread>
+
+#include "browser_fixture.h"
+#include "main/app/quit.h"
+#include "main/state/snapshots.h"
+
+namespace vesk {
+namespace {
+
+using testing::BrowserTest;
+
+class VaultInTheBrowser : public BrowserTest {
+ protected:
+  // The key derivation runs on a worker: let it finish and hand its result
+  // to the UI thread.
+  void settle() {
+    for (int i = 0; i < 600 && state->vault.busy; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      platform.fake_loop.deliver(LoopEvent::Wake);
+    }
+    ASSERT_FALSE(state->vault.busy) << "the key derivation never came back";
+  }
+  Json panel() {
+    shell(R"({"cmd":"panel","open":true,"page":"coffre"})");
+    for (const auto& t : state->tabs)
+      if (t.is_panel) return last_state(fake(t.view))["vault"];
+    return Json();
+  }
+};
+
+TEST_F(VaultInTheBrowser, CreateAddCopyLockAndUnlock) {
+  start("https://a.example/");
+  shell(R"({"cmd":"vault.create","pass":"tr0p-court"})");
+  EXPECT_TRUE(state->vault.busy);  // the window is not frozen meanwhile
+  settle();
+  EXPECT_TRUE(state->vault.unlocked);
+  EXPECT_TRUE(std::filesystem::exists(root / "coffre.vesk"));
+  EXPECT_EQ(last_state(bar())["vault"]["unlocked"], true);
+
+  shell(R"({"cmd":"vault.add","site":"https://mail.example.org/login","user":"ana","pass":"s3cret!"})");
+  ASSERT_EQ(state->vault.entries.size(), 1u);
+  Json v = panel();
+  ASSERT_EQ(v["entries"].size(), 1u);
+  EXPECT_EQ(v["entries"][0]["site"], "example.org");
+  EXPECT_EQ(v["entries"][0].dump().find("s3cret"), std::string::npos);  // never in a snapshot
+  const std::uint64_t id = v["entries"][0]["id"].get<std::uint64_t>();
+
+  // A copied password leaves the clipboard 30 s later.
+  shell(R"({"cmd":"vault.copy","vesk":"pass","id":)" + std::to_string(id) + "}");
+  EXPECT_EQ(platform.fake_system.clipboard, "s3cret!");
+  EXPECT_TRUE(platform.fake_system.secret_copied);
+  platform.fake_loop.advance(Millis(29000));
+  EXPECT_EQ(platform.fake_system.clipboard, "s3cret!");
+  platform.fake_loop.advance(Millis(1500));
+  EXPECT_EQ(platform.fake_system.clipboard, "");
+
+  shell(R"({"cmd":"vault.lock"})");
+  EXPECT_FALSE(state->vault.unlocked);
+  EXPECT_TRUE(panel()["entries"].empty());
+  shell(R"({"cmd":"vault.unlock","pass":"faux-mot-de-passe"})");
+  settle();
+  EXPECT_FALSE(state->vault.unlocked);
+  EXPECT_FALSE(panel()["error"].is_null());
+  shell(R"({"cmd":"vault.unlock","pass":"tr0p-court"})");
+  settle();
+  ASSERT_TRUE(state->vault.unlocked);
+  EXPECT_EQ(state->vault.entries.size(), 1u);
+
+  request_quit(*state, false);  // quitting locks
+  EXPECT_FALSE(state->vault.unlocked);
+}
+
+TEST_F(VaultInTheBrowser, LocksItselfAfterTheChosenDelay) {
+  start();
+  shell(R"({"cmd":"vault.lockmin","min":1})");
+  EXPECT_EQ(state->settings.vault_lock_min, 1u);
+  shell(R"({"cmd":"vault.create","pass":"un-mot-de-passe"})");
+  settle();
+  ASSERT_TRUE(state->vault.unlocked);
+  platform.fake_loop.deliver(LoopEvent::Timer);  // the pass schedules the lock
+  platform.fake_loop.advance(Millis(61000));
+  EXPECT_FALSE(state->vault.unlocked);
+}
+
+}  // namespace
+}  // namespace vesk
