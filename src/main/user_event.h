@@ -49,6 +49,8 @@ struct AudioDeviceSaved { std::string id; };
 // second and must not freeze the window).
 struct VaultJobResult;
 struct VaultWorkDone { std::shared_ptr<VaultJobResult> result; };
+// A native file dialog closed: what it was for, and the file, if one was chosen.
+struct FileChosen { std::string purpose; std::optional<std::string> path; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -56,8 +58,8 @@ using UserEvent = std::variant<
     DownloadStarted, DownloadChanged, FileLinkIntercepted, DirectProgress,
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
-    AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone>;
+    AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen>;
 
-static_assert(std::variant_size_v<UserEvent> == 27);
+static_assert(std::variant_size_v<UserEvent> == 28);
 
 }  // namespace vesk

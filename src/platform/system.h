@@ -1,12 +1,23 @@
 #pragma once
 // Operating-system services the core uses.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vesk {
+
+struct FileFilter {
+  std::string name;                     // shown to the user
+  std::vector<std::string> extensions;  // without the dot
+};
+
+struct FileDialog {
+  std::string title;
+  std::vector<FileFilter> filters;
+};
 
 class System {
  public:
@@ -25,6 +36,10 @@ class System {
   virtual void copy_secret(std::string_view text) = 0;
   // Empties the clipboard if it still holds the last copy_secret text.
   virtual void clear_copied_secret() = 0;
+  // The native open dialog, owned by the window. It does not block: `done`
+  // runs later on the UI thread with the chosen file, or nothing on cancel.
+  virtual void choose_file(const FileDialog& dialog,
+                           std::function<void(std::optional<std::filesystem::path>)> done) = 0;
 };
 
 }  // namespace vesk

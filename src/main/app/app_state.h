@@ -69,6 +69,7 @@ struct AppState {
   // Password vault, and when to empty the clipboard of a copied password.
   VaultState vault;
   std::optional<TimePoint> clipboard_clear_at;
+  bool background_copy_running = false;
 
   DataDir data_dir;
   Settings settings;

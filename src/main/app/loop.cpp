@@ -7,6 +7,7 @@
 #include "main/app/quit.h"
 #include "main/app/second_instance.h"
 #include "main/ipc/dispatch.h"
+#include "main/ipc/look_group.h"
 #include "main/ipc/vault_group.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
@@ -70,6 +71,8 @@ void handle_user_event(AppState& s, UserEvent&& event) {
                  },
                  [&](FullScreenChanged& e) { set_fullscreen(s, e.tab, e.on); },
                  [&](VaultWorkDone& e) { finish_vault_work(s, e); },
+                 [&](FileChosen& e) { file_chosen_event(s, e); },
+                 [&](BackgroundCopied& e) { background_copied_event(s, e); },
                  [](auto&) {},
              },
              event);

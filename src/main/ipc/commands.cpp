@@ -6,6 +6,8 @@
 #include "main/server/internal_urls.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
+#include "main/views/views.h"
+#include "settings/i18n/language.h"
 #include "settings/settings_file.h"
 #include "util/address.h"
 #include "util/clean_link.h"
@@ -93,6 +95,13 @@ void cmd_engine(AppState& s, const IpcMessage& m) {
   save_settings(s.data_dir.settings_file, s.settings);
   render_internal_pages(s, true);
   refresh_states(s);
+}
+
+void cmd_lang(AppState& s, const IpcMessage& m) {
+  std::string id = text_arg(m.body, "id");
+  s.settings.lang = is_known_language(id) ? id : "";
+  save_settings(s.data_dir.settings_file, s.settings);
+  rebuild_bar_for_language(s);
 }
 
 void cmd_copyclean(AppState& s, const IpcMessage&) {

@@ -20,5 +20,7 @@ void cmd_tabs_order(AppState& s, const IpcMessage& m);
 void cmd_go(AppState& s, const IpcMessage& m);
 void cmd_engine(AppState& s, const IpcMessage& m);
 void cmd_copyclean(AppState& s, const IpcMessage& m);
+// Language.
+void cmd_lang(AppState& s, const IpcMessage& m);
 
 }  // namespace vesk

@@ -7,6 +7,7 @@
 #include "main/app/quit.h"
 #include "main/ipc/args.h"
 #include "main/ipc/commands.h"
+#include "main/ipc/look_group.h"
 #include "main/ipc/vault_group.h"
 #include "main/tabs/tabs.h"
 
@@ -15,6 +16,10 @@ namespace vesk {
 namespace {
 
 using Handler = void (*)(AppState&, const IpcMessage&);
+
+void look_command(AppState& s, const IpcMessage& m) {
+  if (auto h = find_look_command(m.name)) h(s, m);
+}
 
 // Every command the shell page sends. A null handler belongs to a part of
 // the browser this build does not have yet: the command does nothing.
@@ -31,9 +36,9 @@ const std::pair<std::string_view, Handler> kPlainCommands[] = {
     {"fav.toggle", nullptr}, {"fav.open", nullptr}, {"fav.edit", nullptr},
     {"fav.del", nullptr}, {"fav.home", nullptr},
     // Appearance and language.
-    {"theme", nullptr}, {"custom", nullptr}, {"bgimage", nullptr}, {"bgclear", nullptr},
-    {"bgfx", nullptr}, {"logo.pick", nullptr}, {"logo.clear", nullptr}, {"logo.size", nullptr},
-    {"lang", nullptr},
+    {"theme", look_command}, {"custom", look_command}, {"bgimage", look_command},
+    {"bgclear", look_command}, {"bgfx", look_command}, {"logo.pick", look_command},
+    {"logo.clear", look_command}, {"logo.size", look_command}, {"lang", cmd_lang},
     // Downloads.
     {"dl.open", nullptr}, {"dl.show", nullptr}, {"dl.cancel", nullptr}, {"dl.retry", nullptr},
     {"dl.remove", nullptr}, {"dl.clear", nullptr}, {"dl.ask", nullptr},
@@ -61,7 +66,7 @@ const Group kGroups[] = {
     {{"vault.", "login."}, find_vault_command},
     {{"games.", ""}, not_built},
     {{"backup.", ""}, not_built},
-    {{"mytheme.", ""}, not_built},
+    {{"mytheme.", ""}, find_my_theme_command},
     {{"audio.", ""}, not_built},
 };
 

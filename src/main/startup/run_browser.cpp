@@ -11,6 +11,7 @@
 #include "settings/i18n/language.h"
 #include "settings/i18n/page_script.h"
 #include "settings/palette.h"
+#include "settings/look_files.h"
 #include "settings/settings_file.h"
 #include "vault/vault_state.h"
 
@@ -24,6 +25,7 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   s->data_dir = dir;
   s->page_cache = std::make_shared<PageCache>();
 
+  remove_stale_copies(dir.root);
   s->settings = load_settings(dir.settings_file, dir.root);
   set_active_language(resolve_language(s->settings.lang));
   s->i18n_script = localisation_script();

@@ -4,6 +4,7 @@
 #include "main/tabs/tabs.h"
 #include "settings/i18n/language.h"
 #include "settings/i18n/locale_pack.h"
+#include "settings/look_snapshot.h"
 #include "settings/palette.h"
 #include "util/address.h"
 #include "util/site.h"
@@ -100,6 +101,8 @@ OrderedJson panel_snapshot(AppState& s) {
   OrderedJson engines = OrderedJson::array();
   for (const auto& e : vesk::engines()) engines.push_back({{"id", e.id}, {"name", e.name}});
   j["engines"] = std::move(engines);
+  OrderedJson look = appearance_snapshot_json(s.settings);
+  for (auto& [k, v] : look.items()) j[k] = v;
   j["site"] = active_site(s);
   j["vault"] = vault_panel_json(s.vault, s.settings.vault_lock_min, s.settings.vault_lock_hidden,
                                 s.platform->loop().now(), nullptr, s.settings.never_save);

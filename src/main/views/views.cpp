@@ -6,6 +6,10 @@
 #include "main/pages/templates.h"
 #include "main/server/internal_urls.h"
 #include "main/views/navigation_rules.h"
+#include "main/pages/internal_pages.h"
+#include "main/state/snapshots.h"
+#include "settings/i18n/language.h"
+#include "settings/i18n/page_script.h"
 #include "settings/palette.h"
 
 namespace vesk {
@@ -74,6 +78,21 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   if (!view) return view;
   (*view)->load_url(url);
   return view;
+}
+
+void rebuild_bar_for_language(AppState& s) {
+  set_active_language(resolve_language(s.settings.lang));
+  s.i18n_script = localisation_script();
+  if (auto bar = create_shell_view(s, "bar")) s.bar = std::move(*bar);
+  if (s.side) {
+    s.side.reset();
+    if (auto side = create_shell_view(s, "side")) s.side = std::move(*side);
+    forget_side_cache(s);
+  }
+  layout(s);
+  render_internal_pages(s, true);
+  for (auto& t : s.tabs)
+    if (t.is_panel && t.view) t.view->eval("location.reload()");
 }
 
 Result<std::unique_ptr<View>> create_panel_view(AppState& s) {

@@ -19,4 +19,8 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
 
 Result<std::unique_ptr<View>> create_panel_view(AppState& s);
 
+// After a language change: the new language made current, the bar and side
+// views made again with its texts, the internal pages reloaded.
+void rebuild_bar_for_language(AppState& s);
+
 }  // namespace vesk

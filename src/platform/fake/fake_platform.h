@@ -112,6 +112,19 @@ class FakeSystem final : public System {
   }
   void copy_text(const std::string& text) override { clipboard = text; secret_copied = false; }
   void copy_secret(std::string_view text) override { clipboard = text; secret_copied = true; }
+  void choose_file(const FileDialog& d,
+                   std::function<void(std::optional<std::filesystem::path>)> done) override {
+    dialogs.push_back(d);
+    pending_choice = std::move(done);
+  }
+  // Answers the open dialog as the user would.
+  void answer_dialog(std::optional<std::filesystem::path> file) {
+    auto done = std::move(pending_choice);
+    pending_choice = nullptr;
+    if (done) done(std::move(file));
+  }
+  std::vector<FileDialog> dialogs;
+  std::function<void(std::optional<std::filesystem::path>)> pending_choice;
   void clear_copied_secret() override {
     if (secret_copied) clipboard.clear();
     secret_copied = false;

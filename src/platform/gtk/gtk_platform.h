@@ -59,6 +59,9 @@ class GtkSystem final : public System {
   void copy_text(const std::string& text) override;
   void copy_secret(std::string_view text) override;
   void clear_copied_secret() override;
+  void choose_file(const FileDialog& dialog,
+                   std::function<void(std::optional<std::filesystem::path>)> done) override;
+  struct _GtkWindow* parent = nullptr;  // set by the window
 
  private:
   struct _GdkContentProvider* secret_content_ = nullptr;

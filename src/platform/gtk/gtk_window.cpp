@@ -57,6 +57,7 @@ class GtkWindowImpl final : public Window {
                                 static_cast<int>(spec.min_size.h));
     gtk_window_set_child(window_, host_);
     platform_.host = host_;
+    static_cast<GtkSystem&>(platform_.system()).parent = window_;
     apply_look(spec.dark, spec.frame, spec.caption_text);
 
     g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
@@ -84,6 +85,7 @@ class GtkWindowImpl final : public Window {
     gtk_style_context_remove_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css_));
     g_object_unref(css_);
     platform_.host = nullptr;
+    static_cast<GtkSystem&>(platform_.system()).parent = nullptr;
     gtk_window_destroy(window_);
   }
 

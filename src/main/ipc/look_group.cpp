@@ -1,0 +1,186 @@
+#include "main/ipc/look_group.h"
+
+#include <thread>
+
+#include "main/app/look.h"
+#include "main/ipc/toast.h"
+#include "main/pages/internal_pages.h"
+#include "main/server/serve.h"
+#include "main/state/snapshots.h"
+#include "settings/i18n/language.h"
+#include "settings/look_commands.h"
+#include "settings/look_files.h"
+#include "settings/my_themes.h"
+#include "settings/settings_file.h"
+#include "settings/theme_commands.h"
+
+namespace vesk {
+
+namespace {
+
+const std::filesystem::path& data_root(const AppState& s) { return s.data_dir.root; }
+void save(AppState& s) { save_settings(s.data_dir.settings_file, s.settings); }
+bool commit_of(const IpcMessage& m) { return flag_arg(m.body, "commit").value_or(true); }
+
+std::optional<std::string_view> colour_arg(const IpcMessage& m, const char* key) {
+  if (!m.body.is_object() || !m.body.contains(key) || !m.body[key].is_string()) return std::nullopt;
+  return m.body[key].get_ref<const std::string&>();
+}
+
+void cmd_theme(AppState& s, const IpcMessage& m) {
+  ThemeCommandResult r = apply_theme_command(s.settings, text_arg(m.body, "id"));
+  apply_look(s, true);
+  if (r.ended_custom_theme) clean_look_files(s.settings, data_root(s));
+}
+
+void cmd_custom(AppState& s, const IpcMessage& m) {
+  apply_custom_command(s.settings, colour_arg(m, "bg"), colour_arg(m, "accent"), colour_arg(m, "text"));
+  apply_look(s, commit_of(m));
+}
+
+void ask_for_file(AppState& s, std::string purpose, FileDialog dialog) {
+  ProxyPtr proxy = s.proxy;
+  s.platform->system().choose_file(dialog, [proxy, purpose](std::optional<std::filesystem::path> f) {
+    proxy->post(FileChosen{purpose, f ? std::optional<std::string>(f->string()) : std::nullopt});
+  });
+}
+
+void cmd_bgimage(AppState& s, const IpcMessage&) {
+  if (s.background_copy_running) return;  // one copy at a time keeps the names apart
+  ask_for_file(s, "bgimage",
+               {translate("Image ou vid\xC3\xA9o de fond"),
+                {{translate("Images et vid\xC3\xA9os"),
+                  {"png", "jpg", "jpeg", "webp", "gif", "bmp", "avif", "mp4", "m4v", "webm", "mov", "ogv", "mkv"}},
+                 {translate("Vid\xC3\xA9os"), {"mp4", "m4v", "webm", "mov", "ogv", "mkv"}}}});
+}
+
+void after_file_change(AppState& s) {
+  save(s);
+  clean_look_files(s.settings, data_root(s));
+  render_internal_pages(s, false);
+}
+
+void cmd_bgclear(AppState& s, const IpcMessage&) {
+  clear_background(s.settings);
+  after_file_change(s);
+  refresh_states(s);
+}
+
+void cmd_bgfx(AppState& s, const IpcMessage& m) {
+  apply_bgfx(s.settings, uint_arg(m.body, "blur", 0, UINT64_MAX), uint_arg(m.body, "dim", 0, UINT64_MAX));
+  if (commit_of(m)) {
+    save(s);
+    push_panel_state(s);
+  }
+  render_internal_pages(s, false);
+}
+
+void cmd_logo_pick(AppState& s, const IpcMessage&) {
+  ask_for_file(s, "logo", {translate("Logo de l'accueil"),
+                           {{translate("Images"),
+                             {"png", "jpg", "jpeg", "webp", "gif", "svg", "ico", "bmp", "avif"}}}});
+}
+
+void cmd_logo_clear(AppState& s, const IpcMessage&) {
+  clear_logo(s.settings);
+  after_file_change(s);
+  push_panel_state(s);
+}
+
+void cmd_logo_size(AppState& s, const IpcMessage& m) {
+  apply_logo_size(s.settings, uint_arg(m.body, "v", 0, UINT64_MAX));
+  if (commit_of(m)) {
+    save(s);
+    push_panel_state(s);
+  }
+  render_internal_pages(s, false);
+}
+
+void cmd_my_save(AppState& s, const IpcMessage& m) {
+  save_my_theme(s.settings, text_arg(m.body, "name"), translate("Th\xC3\xA8me"));
+  apply_look(s, true);
+}
+
+void cmd_my_apply(AppState& s, const IpcMessage& m) {
+  if (!apply_my_theme(s.settings, id_arg(m.body, "id"))) return;
+  apply_look(s, true);
+  clean_look_files(s.settings, data_root(s));
+}
+
+void cmd_my_update(AppState& s, const IpcMessage& m) {
+  if (!update_my_theme(s.settings, id_arg(m.body, "id"))) return;
+  save(s);
+  clean_look_files(s.settings, data_root(s));
+  push_panel_state(s);
+}
+
+void cmd_my_rename(AppState& s, const IpcMessage& m) {
+  rename_my_theme(s.settings, id_arg(m.body, "id"), text_arg(m.body, "name"));
+  save(s);
+  push_panel_state(s);
+}
+
+void cmd_my_dup(AppState& s, const IpcMessage& m) {
+  duplicate_my_theme(s.settings, id_arg(m.body, "id"));
+  save(s);
+  push_panel_state(s);
+}
+
+void cmd_my_del(AppState& s, const IpcMessage& m) {
+  delete_my_theme(s.settings, id_arg(m.body, "id"));
+  save(s);
+  clean_look_files(s.settings, data_root(s));
+  push_panel_state(s);
+}
+
+const std::pair<std::string_view, LookHandler> kLook[] = {
+    {"theme", cmd_theme},   {"custom", cmd_custom},       {"bgimage", cmd_bgimage},
+    {"bgclear", cmd_bgclear}, {"bgfx", cmd_bgfx},          {"logo.pick", cmd_logo_pick},
+    {"logo.clear", cmd_logo_clear}, {"logo.size", cmd_logo_size},
+};
+const std::pair<std::string_view, LookHandler> kMyThemes[] = {
+    {"mytheme.save", cmd_my_save},     {"mytheme.apply", cmd_my_apply},
+    {"mytheme.update", cmd_my_update}, {"mytheme.rename", cmd_my_rename},
+    {"mytheme.dup", cmd_my_dup},       {"mytheme.del", cmd_my_del},
+};
+
+template <std::size_t N>
+LookHandler find_in(const std::pair<std::string_view, LookHandler> (&table)[N], std::string_view name) {
+  for (const auto& [n, h] : table)
+    if (n == name) return h;
+  return nullptr;
+}
+
+void show_look_outcome(AppState& s, const LookFileOutcome& o) {
+  if (o.changed) after_file_change(s);
+  if (!o.toast.empty()) toast(s, o.toast);
+  refresh_states(s);
+}
+
+}  // namespace
+
+LookHandler find_look_command(std::string_view name) { return find_in(kLook, name); }
+LookHandler find_my_theme_command(std::string_view name) { return find_in(kMyThemes, name); }
+
+void file_chosen_event(AppState& s, FileChosen& e) {
+  if (!e.path) return;  // cancelled
+  std::filesystem::path chosen(*e.path);
+  if (e.purpose == "bgimage") {
+    if (s.background_copy_running) return;
+    LookPick pick = background_pick(s.settings, chosen);
+    if (is_video(pick.extension)) toast(s, "Copie de la vid\xC3\xA9o\xE2\x80\xA6");
+    s.background_copy_running = true;
+    std::filesystem::path root = data_root(s);
+    ProxyPtr proxy = s.proxy;
+    std::thread([pick, root, proxy] { proxy->post(BackgroundCopied{copy_look_file(pick, root)}); }).detach();
+  } else if (e.purpose == "logo") {
+    show_look_outcome(s, logo_copied(s.settings, copy_look_file(logo_pick(s.settings, chosen), data_root(s))));
+  }
+}
+
+void background_copied_event(AppState& s, BackgroundCopied& e) {
+  s.background_copy_running = false;
+  show_look_outcome(s, background_copied(s.settings, e.result));
+}
+
+}  // namespace vesk
