@@ -16,7 +16,16 @@ echo "== page script tests (Node)"
 tests/pages/run.sh
 
 echo "== engine tests (WebKitGTK under Xvfb)"
-xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- build/vesk_engine
+# A session bus with a fresh, unlocked login keyring, for the vault's
+# Secret Service key.
+keyring_home=$(mktemp -d)
+mkdir -p "$keyring_home/.local/share/keyrings"
+printf 'login' > "$keyring_home/.local/share/keyrings/default"
+HOME="$keyring_home" xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c \
+  'eval "$(printf vesk-test | gnome-keyring-daemon --unlock --components=secrets)";
+   VESK_KEYRING_TEST=1 build/vesk_engine'
+rm -rf "$keyring_home"
+
 
 echo "== end-to-end tests (the real vesk under Xvfb)"
 xvfb-run -a -s "-screen 0 1600x1000x24" python3 tests/e2e/run.py build/vesk
