@@ -199,6 +199,23 @@ class VeskCase(unittest.TestCase):
                                      capture_output=True, text=True).stdout)
         self.assertGreater(colours, 20, "the bar looks empty")
 
+    def test_a_vault_created_from_the_panel_lands_on_disk_encrypted(self):
+        self.start("vesk://coffre")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        time.sleep(4)
+        # A new vault: the first password field has the focus; Enter moves on.
+        self.type_text("cheval-batterie-9")
+        self.keys("Return")
+        self.type_text("cheval-batterie-9")
+        self.keys("Return")
+        vault = os.path.join(self.dir, "Vesk-data", "coffre.vesk")
+        self.assertTrue(wait_for(lambda: os.path.exists(vault), 20), "no vault file")
+        with open(vault, "rb") as f:
+            data = f.read()
+        self.assertGreater(len(data), 64)
+        self.assertNotIn(b"cheval-batterie-9", data)
+        shutil.copy(self.shot("vault"), os.path.join(tempfile.gettempdir(), "vesk-vault.png"))
+
     def test_shows_the_address_from_the_command_line(self):
         self.start(self.base + "/green")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("green"), "#22aa66") > 0.4, 30),

@@ -1,5 +1,6 @@
 #include "main/startup/command_line.h"
 
+#include "main/server/internal_urls.h"
 #include "util/address.h"
 #include "util/text.h"
 
@@ -128,6 +129,12 @@ LaunchRequest read_command_line(const std::vector<std::string>& args,
       req.launch_url = to_valid_utf8(candidate);
       return req;
     }
+  }
+  // A settings address reads as it does in the address field: the panel
+  // page it names (opening it is the tab's business).
+  if (panel_page_for(candidate)) {
+    req.launch_url = to_valid_utf8(candidate);
+    return req;
   }
   if (auto url = local_file_url(candidate)) {
     req.launch_url = *url;

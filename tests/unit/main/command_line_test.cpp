@@ -57,6 +57,7 @@ TEST_F(ReadCommandLine, FindsTheAddressAndOptions) {
       {{"m\xC3\xA9t\xC3\xA9o"}, false, false, "https://duckduckgo.com/?q=m%C3%A9t%C3%A9o"},
       {{file}, false, false, file_url},
       {{"\"\""}, false, false, std::nullopt},
+      {{"vesk://coffre"}, false, false, "vesk://coffre"},
       {{"\xFF\xFE"}, false, false, "https://duckduckgo.com/?q=%EF%BF%BD%EF%BF%BD"},
   };
   for (const auto& c : cases) {
