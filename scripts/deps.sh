@@ -19,6 +19,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 dbus dbus-x11 gnome-keyring
+  # fonts for the screenshots of the Chinese and Japanese interface
+  fonts-wqy-microhei
   # page tests (Node's test runner over jsdom)
   nodejs
 )
