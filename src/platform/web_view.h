@@ -61,6 +61,9 @@ class WebContext {
  public:
   virtual ~WebContext() = default;
   virtual Result<std::unique_ptr<View>> create_view(ViewSpec spec) = 0;
+  // Where pages fetch media the engine cannot play from the program's own
+  // scheme (the background video); "" when the engine can.
+  virtual std::string media_base_url() const = 0;
 };
 
 }  // namespace vesk

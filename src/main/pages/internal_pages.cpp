@@ -56,7 +56,11 @@ bool is_data_file_name(const fs::path& root, std::string_view name) {
 void render_internal_pages(AppState& s, bool reload) {
   const Settings& set = s.settings;
   Palette palette = palette_of(set);
-  std::string look = json_for_script(start_look_json(set));
+  OrderedJson look_json = start_look_json(set);
+  // A background video comes from where the engine can play it.
+  if (look_json["video"] == true && !look_json["img"].get<std::string>().empty())
+    look_json["img"] = s.web->media_base_url() + look_json["img"].get<std::string>();
+  std::string look = json_for_script(look_json);
   std::string home = json_for_script(home_json(s));
   const Engine& engine = engine_by_id(set.engine);
 

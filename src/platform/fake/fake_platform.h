@@ -96,6 +96,8 @@ class FakeView final : public View {
 class FakeWebContext final : public WebContext {
  public:
   Result<std::unique_ptr<View>> create_view(ViewSpec spec) override;
+  std::string media_base_url() const override { return media_base; }
+  std::string media_base;
   // Every view made so far that still exists, in creation order.
   std::vector<FakeView*> views;
   std::optional<std::string> fail_next;  // the next create_view fails with this

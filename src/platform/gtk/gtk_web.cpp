@@ -6,6 +6,7 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/host_widget.h"
+#include "platform/gtk/media_server.h"
 #include "platform/gtk/scheme_urls.h"
 
 namespace vesk::gtk {
@@ -231,7 +232,7 @@ void answer_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler&
 class GtkWebContext final : public WebContext {
  public:
   GtkWebContext(GtkPlatform& platform, const std::filesystem::path& web_dir, SchemeHandler serve)
-      : platform_(platform), serve_(std::move(serve)) {
+      : platform_(platform), serve_(std::move(serve)), media_(serve_) {
     context_ = GObjectPtr<WebKitWebContext>(webkit_web_context_new());
     std::string scheme(kEngineScheme);
     webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(),
@@ -247,6 +248,8 @@ class GtkWebContext final : public WebContext {
     std::string data = (web_dir / "data").string(), cache = (web_dir / "cache").string();
     session_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new(data.c_str(), cache.c_str()));
   }
+
+  std::string media_base_url() const override { return media_.base_url(); }
 
   Result<std::unique_ptr<View>> create_view(ViewSpec spec) override {
     // Private views share one ephemeral session while any of them is open;
@@ -275,6 +278,7 @@ class GtkWebContext final : public WebContext {
  private:
   GtkPlatform& platform_;
   SchemeHandler serve_;
+  MediaServer media_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitNetworkSession> session_, ephemeral_;
   std::vector<GtkView*> shell_views_;

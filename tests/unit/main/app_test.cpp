@@ -217,6 +217,23 @@ TEST_F(Browser, BackgroundAndLogoAreReadOnlyFromTheDataFolder) {
   EXPECT_EQ(platform.web->serve({"", "/logo", {}}).body, "NEW");
 }
 
+TEST_F(Browser, ABackgroundVideoPlaysFromWhereTheEngineCanPlayIt) {
+  start();
+  platform.web->media_base = "http://127.0.0.1:4242/s3cr3t";
+  std::ofstream(root / "fond-2.mp4") << "VIDEO";
+  state->settings.bg_image = "fond-2.mp4";
+  state->settings.bg_version = 2;
+  render_internal_pages(*state, false);
+  EXPECT_NE(content()->scripts.back().find(R"("img":"http://127.0.0.1:4242/s3cr3t/fond?v=2","video":true)"),
+            std::string::npos);
+  state->settings.bg_image.clear();  // an image stays on the program's own address
+  std::ofstream(root / "fond-3.jpg") << "IMG";
+  state->settings.bg_image = "fond-3.jpg";
+  state->settings.bg_version = 3;
+  render_internal_pages(*state, false);
+  EXPECT_NE(content()->scripts.back().find(R"("img":"/fond?v=3","video":false)"), std::string::npos);
+}
+
 TEST_F(Browser, OpenStartPagesAreUpdatedOrReloaded) {
   start();
   render_internal_pages(*state, false);
