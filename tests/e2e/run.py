@@ -186,7 +186,10 @@ class VeskCase(unittest.TestCase):
         for colour in ("purple", "orange"):
             self.keys("ctrl+t")
             time.sleep(0.5)
-            self.type_text(self.base.replace("http://", "") + "/" + colour)
+            host = self.base.replace("http://", "")
+            if colour == "orange":  # typed as a local address, the way people do
+                host = host.replace("127.0.0.1", "localhost")
+            self.type_text(host + "/" + colour)
             self.keys("Return")
         self.assertTrue(self.shows("#dd7711", "three"))
         shutil.copy(os.path.join(self.dir, "three.png"), os.path.join(tempfile.gettempdir(), "vesk-three-tabs.png"))

@@ -11,6 +11,7 @@
 #include "settings/i18n/language.h"
 #include "settings/i18n/page_script.h"
 #include "settings/palette.h"
+#include "extensions/ext_folders.h"
 #include "settings/look_files.h"
 #include "settings/settings_file.h"
 #include "vault/vault_state.h"
@@ -25,10 +26,15 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   s->data_dir = dir;
   s->page_cache = std::make_shared<PageCache>();
 
+  // Leftovers of interrupted extension installs and removals.
+  remove_leftovers(dir.extensions_dir);
   remove_stale_copies(dir.root);
   s->settings = load_settings(dir.settings_file, dir.root);
   set_active_language(resolve_language(s->settings.lang));
   s->i18n_script = localisation_script();
+  // Extension updates staged during the last run take their place now.
+  apply_staged_updates(dir.extensions_dir,
+                       SiteLists(s->settings.ext_sites.begin(), s->settings.ext_sites.end()));
   Palette look = palette_of(s->settings);
   s->look_is_dark = look.dark;
 

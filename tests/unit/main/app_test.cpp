@@ -69,6 +69,20 @@ TEST_F(Browser, StartsWithTheWindowBarSideAndFirstTab) {
   EXPECT_EQ(content()->spec.background, (Rgb{0, 0, 0}));
 }
 
+TEST_F(Browser, StartUpFinishesInterruptedExtensionWork) {
+  const std::string id(32, 'a');
+  fs::create_directories(root / "extensions" / (id + ".tmp"));
+  fs::create_directories(root / "extensions" / (id + ".del"));
+  fs::create_directories(root / "extensions" / id);
+  fs::create_directories(root / "extensions" / (id + ".upd"));
+  std::ofstream(root / "extensions" / (id + ".upd") / "manifest.json") << R"({"name":"n","version":"2"})";
+  start();
+  EXPECT_FALSE(fs::exists(root / "extensions" / (id + ".tmp")));
+  EXPECT_FALSE(fs::exists(root / "extensions" / (id + ".del")));
+  EXPECT_FALSE(fs::exists(root / "extensions" / (id + ".upd")));
+  EXPECT_TRUE(fs::exists(root / "extensions" / id / "manifest.json"));  // the update took its place
+}
+
 TEST_F(Browser, OpensTheStartPageWithoutAnAddress) {
   start();
   EXPECT_EQ(content()->loads, std::vector<std::string>{"http://vesk.localhost/start"});
