@@ -45,6 +45,14 @@ std::string active_site(AppState& s) {
   return host ? site_of(*host) : "";
 }
 
+// The user's Downloads folder ($XDG_DOWNLOAD_DIR, else ~/Downloads).
+std::string default_download_dir(AppState& s) {
+  System& sys = s.platform->system();
+  if (auto d = sys.env("XDG_DOWNLOAD_DIR"); d && !d->empty()) return *d;
+  if (auto home = sys.env("HOME"); home && !home->empty()) return *home + "/Downloads";
+  return "";
+}
+
 std::string script_for(const OrderedJson& j) {
   return "window.veskState && veskState(" + json_for_script(j) + ")";
 }
@@ -71,7 +79,7 @@ OrderedJson bar_snapshot(AppState& s) {
   else if (active->is_panel) j["url"] = "vesk://r\xC3\xA9glages";
   else j["url"] = is_internal_url(active->url) ? "" : active->url;
   j["site"] = active_site(s);
-  j["kept"] = false;  // kept sites come with the site-data clean-up
+  j["kept"] = s.settings.kept.contains(j["site"].get<std::string>());
   j["panel"] = active && active->is_panel;
   j["ghost"] = active && active->ghost;
   j["vault"] = vault_bar_json(s.vault);
@@ -103,9 +111,37 @@ OrderedJson panel_snapshot(AppState& s) {
   j["engines"] = std::move(engines);
   OrderedJson look = appearance_snapshot_json(s.settings);
   for (auto& [k, v] : look.items()) j[k] = v;
-  j["site"] = active_site(s);
-  j["vault"] = vault_panel_json(s.vault, s.settings.vault_lock_min, s.settings.vault_lock_hidden,
-                                s.platform->loop().now(), nullptr, s.settings.never_save);
+  const Settings& set = s.settings;
+  std::string site = active_site(s);
+  j["site"] = site;
+  j["siteKept"] = set.kept.contains(site);
+  j["kept"] = set.kept;
+  j["autoclean"] = set.autoclean;
+  j["lastClean"] = nullptr;  // no clean-up has run in this session
+  j["stream"] = set.anti_stream;
+  j["isDefault"] = false;
+  // The lists of the parts this build does not have yet are empty; their
+  // settings are shown as stored.
+  j["favs"] = OrderedJson::array();
+  j["fav"] = {{"can", false}, {"on", false}};
+  j["dl"] = OrderedJson::array();
+  j["dlcfg"] = {{"smartscreen", set.smartscreen}, {"ask", set.dl_ask},
+                {"dir", set.dl_dir.empty() ? default_download_dir(s) : set.dl_dir},
+                {"custom", !set.dl_dir.empty()}};
+  j["vault"] = vault_panel_json(s.vault, set.vault_lock_min, set.vault_lock_hidden,
+                                s.platform->loop().now(), nullptr, set.never_save);
+  j["login"] = nullptr;
+  j["ext"] = {{"installed", OrderedJson::array()}, {"popular", OrderedJson::array()},
+              {"query", ""}, {"found", OrderedJson::array()}, {"searching", false},
+              {"busy", false}, {"msg", ""}, {"restart", false}, {"open", nullptr},
+              {"detail", nullptr}, {"updating", false}, {"ready", true},
+              {"pins", set.pinned_exts}};
+  j["games"] = {{"side", set.games_side}, {"list", OrderedJson::array()},
+                {"catalog", OrderedJson::array()}};
+  j["audio"] = {{"devices", OrderedJson::array()}, {"dev", set.audio_device},
+                {"vol", set.audio_volume}, {"mute", set.audio_mute}};
+  j["backup"] = {{"busy", false}, {"auto", set.backup_auto}, {"list", OrderedJson::array()},
+                 {"dir", (s.data_dir.root / "sauvegardes").string()}};
   return j;
 }
 

@@ -114,6 +114,14 @@ TEST_F(Messages, BarSnapshotWithThePanelActive) {
   EXPECT_EQ(p["page"]["name"], "menu");
   EXPECT_EQ(p["version"], "3.0.0");
   EXPECT_EQ(p["engines"][0], Json::parse(R"({"id":"ddg","name":"DuckDuckGo"})"));
+  for (const char* key : {"theme", "vars", "version", "dataDir", "page", "lang", "langs", "engine",
+                          "engines", "themes", "custom", "bg", "logo", "myThemes", "myTheme",
+                          "myDirty", "site", "siteKept", "kept", "autoclean", "lastClean", "stream",
+                          "isDefault", "favs", "fav", "dl", "dlcfg", "vault", "login", "ext", "games",
+                          "audio", "backup"})
+    EXPECT_TRUE(p.contains(key)) << key;
+  EXPECT_EQ(p["kept"].size(), 4u);  // the four sites kept by default
+  EXPECT_TRUE(p["vault"]["entries"].empty());
 }
 
 TEST_F(Messages, SideSnapshotIsSentOnlyWhenItChanges) {
