@@ -219,6 +219,38 @@ class VeskCase(unittest.TestCase):
         self.assertNotIn(b"cheval-batterie-9", data)
         shutil.copy(self.shot("vault"), os.path.join(tempfile.gettempdir(), "vesk-vault.png"))
 
+    def bright_share(self, png, x, y, w, h):
+        """Fraction of light pixels (text) in a part of a screenshot."""
+        out = subprocess.run(["convert", png, "-crop", f"{w}x{h}+{x}+{y}", "-colorspace", "Gray",
+                              "-threshold", "50%", "-format", "%[fx:mean]", "info:"],
+                             capture_output=True, text=True, check=True).stdout
+        return float(out)
+
+    def test_the_panel_turns_right_to_left_in_arabic(self):
+        shares = {}
+        for lang in ("fr", "ar", "ja", "en"):
+            with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+                f.write('{"lang": "%s"}' % lang)
+            p = self.start("vesk://")
+            self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+            time.sleep(5)
+            png = self.shot("panel-" + lang)
+            shutil.copy(png, os.path.join(tempfile.gettempdir(), f"vesk-panel-{lang}.png"))
+            g = self.window_geometry()
+            top, height = g["Y"] + 130, 300  # the page navigation, under the bar
+            shares[lang] = (self.bright_share(png, g["X"] + 60, top, 200, height),
+                            self.bright_share(png, g["X"] + g["WIDTH"] - 220, top, 200, height))
+            p.kill()
+            p.wait()
+            time.sleep(1)
+        # The navigation column (light text) sits on the left in French and
+        # on the right in Arabic.
+        fr_left, fr_right = shares["fr"]
+        ar_left, ar_right = shares["ar"]
+        self.assertGreater(fr_left, fr_right, shares)
+        self.assertGreater(ar_right, ar_left, shares)
+        self.assertGreater(shares["ja"][0], shares["ja"][1], shares)  # left to right
+
     def test_shows_the_address_from_the_command_line(self):
         self.start(self.base + "/green")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("green"), "#22aa66") > 0.4, 30),
