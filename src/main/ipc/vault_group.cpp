@@ -10,6 +10,9 @@
 #include "vault/vault_commands.h"
 #include "vault/vault_jobs.h"
 #include "vault/secret.h"
+#include "util/address.h"
+#include "main/pages/scripts.h"
+#include "util/site.h"
 
 namespace vesk {
 
@@ -124,13 +127,32 @@ void cmd_copy(AppState& s, const IpcMessage& m) {
   if (!copy->toast.empty()) toast(s, copy->toast);
 }
 
+void cmd_fill(AppState& s, const IpcMessage& m) {
+  Tab* target = current_content_tab(s);
+  std::optional<std::string> site;
+  if (target)
+    if (auto host = host_of(target->url)) site = site_of(*host);
+  FillDecision d = vault_fill(s.vault, entry_id(m), site ? std::optional<std::string_view>(*site) : std::nullopt,
+                              now_of(s));
+  if (d.fill && target && target->view) {
+    WipedText script{fill_script(d.fill->first.view(), d.fill->second.view())};
+    target->view->eval(script.text);
+  }
+  if (!d.toast.empty()) toast(s, d.toast);
+  if (d.return_to_target && target) {
+    if (s.active_tab == target->id) focus_active_tab(s);
+    else select_tab(s, target->id, true);
+  }
+  push_panel_state(s);
+}
+
 const std::pair<std::string_view, CommandHandler> kVaultCommands[] = {
     {"vault.create", cmd_create}, {"vault.unlock", cmd_unlock}, {"vault.lock", cmd_lock},
     {"vault.change", cmd_change}, {"vault.bind", cmd_bind},     {"vault.lockmin", cmd_lockmin},
     {"vault.lockhidden", cmd_lockhidden}, {"vault.add", cmd_add}, {"vault.del", cmd_del},
-    {"vault.reveal", cmd_reveal}, {"vault.copy", cmd_copy},
-    // vault.fill, vault.import*, login.*: filling pages, importing and login
-    // offers are not part of this build yet.
+    {"vault.reveal", cmd_reveal}, {"vault.copy", cmd_copy},       {"vault.fill", cmd_fill},
+    // vault.import*, login.*: importing and login offers are not part of
+    // this build yet.
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The scripts the program puts into pages it does not own.
 #include <string>
+#include <string_view>
 
 namespace vesk {
 
@@ -11,5 +12,9 @@ std::string bridge_script();
 // The extension popup shim, preceded by the tab the popup was opened over
 // (tab_json: {"url": …, "title": …}).
 std::string popup_script(const std::string& tab_json);
+
+// The script that types a saved login into a page. It holds the password:
+// the caller wipes it once evaluated.
+std::string fill_script(std::string_view user, std::string_view pass);
 
 }  // namespace vesk

@@ -70,6 +70,29 @@ TEST_F(VaultInTheBrowser, CreateAddCopyLockAndUnlock) {
   EXPECT_FALSE(state->vault.unlocked);
 }
 
+TEST_F(VaultInTheBrowser, FillsOnlyThePageOfTheEntrysSite) {
+  start("https://www.example.org/login");
+  shell(R"({"cmd":"vault.create","pass":"un-mot-de-passe"})");
+  settle();
+  shell(R"({"cmd":"vault.add","site":"example.org","user":"ana","pass":"p\"w</script>"})");
+  shell(R"({"cmd":"vault.add","site":"other.net","user":"bob","pass":"x"})");
+  Json v = panel();  // the panel is now the active tab
+  ASSERT_EQ(v["entries"].size(), 2u);
+  auto id_of = [&](const char* site) {
+    for (const auto& e : v["entries"])
+      if (e["site"] == site) return e["id"].get<std::uint64_t>();
+    return std::uint64_t{0};
+  };
+  const TabId page = state->tabs[0].id;
+  shell(R"({"cmd":"vault.fill","id":)" + std::to_string(id_of("example.org")) + "}");
+  EXPECT_EQ(state->active_tab, page);  // back to the page that was filled
+  const std::string& script = view_of_tab(0)->scripts.back();
+  EXPECT_NE(script.find(R"(("ana", "p\"w\u003c/script>"))"), std::string::npos) << script;
+  auto scripts = view_of_tab(0)->scripts.size();
+  shell(R"({"cmd":"vault.fill","id":)" + std::to_string(id_of("other.net")) + "}");
+  EXPECT_EQ(view_of_tab(0)->scripts.size(), scripts);  // never into another site's page
+}
+
 TEST_F(VaultInTheBrowser, LocksItselfAfterTheChosenDelay) {
   start();
   shell(R"({"cmd":"vault.lockmin","min":1})");
