@@ -251,6 +251,73 @@ class VeskCase(unittest.TestCase):
         self.assertGreater(ar_right, ar_left, shares)
         self.assertGreater(shares["ja"][0], shares["ja"][1], shares)  # left to right
 
+    def click_at(self, x, y):
+        g = self.window_geometry()
+        subprocess.run(["xdotool", "mousemove", str(g["X"] + x), str(g["Y"] + y), "click", "1"],
+                       check=True, env=self.env)
+        time.sleep(0.4)
+
+    def test_vault_login_added_unlocked_after_a_restart_revealed_and_locked(self):
+        vault = os.path.join(self.dir, "Vesk-data", "coffre.vesk")
+        p = self.start("vesk://coffre")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        time.sleep(4)
+        self.type_text("cheval-batterie-9")
+        self.keys("Return")
+        self.type_text("cheval-batterie-9")
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: os.path.exists(vault), 20), "no vault file")
+        time.sleep(1)
+        empty_size = os.path.getsize(vault)
+        # The add form: site, then user name, then password; Enter adds.
+        self.click_at(587, 326)
+        self.type_text("example.org")
+        self.keys("Tab")
+        self.type_text("ana")
+        self.keys("Tab")
+        self.type_text("mot-de-passe-du-site")
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: os.path.getsize(vault) > empty_size, 10), "the login was not saved")
+        with open(vault, "rb") as f:
+            self.assertNotIn(b"mot-de-passe-du-site", f.read())
+        p.kill()
+        p.wait()
+        time.sleep(1)
+        # Started again, the vault is locked: a wrong password, then the right one.
+        self.start("vesk://coffre")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        time.sleep(4)
+        locked = self.shot("locked")
+        self.type_text("pas-le-bon-mot")
+        self.keys("Return")
+        time.sleep(3)
+        wrong = self.shot("wrong")
+        self.keys("ctrl+a")  # the wrong password is still in the field
+        self.type_text("cheval-batterie-9")
+        self.keys("Return")
+        time.sleep(4)
+        opened = self.shot("opened")
+        shutil.copy(opened, os.path.join(tempfile.gettempdir(), "vesk-vault-opened.png"))
+        shutil.copy(wrong, os.path.join(tempfile.gettempdir(), "vesk-vault-wrong.png"))
+        g = self.window_geometry()
+        area = (g["X"] + 300, g["Y"] + 180, 900, 300)
+        def differs(a, b):
+            out = subprocess.run(["compare", "-metric", "AE", "-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]),
+                                  a, b, "null:"], capture_output=True, text=True).stderr
+            return float(out.split()[0]) > 2000
+        self.assertTrue(differs(locked, wrong), "a wrong password showed nothing")
+        self.assertTrue(differs(wrong, opened), "the right password did not open the vault")
+        # The eye shows the password for 15 s.
+        self.click_at(1077, 288)
+        time.sleep(1)
+        revealed = self.shot("revealed")
+        shutil.copy(revealed, os.path.join(tempfile.gettempdir(), "vesk-vault-revealed.png"))
+        self.assertTrue(differs(opened, revealed), "the password was not shown")
+        # The lock button locks it again.
+        self.click_at(1100, 235)
+        time.sleep(1)
+        self.assertTrue(differs(revealed, self.shot("relocked")), "the vault did not lock")
+
     def test_shows_the_address_from_the_command_line(self):
         self.start(self.base + "/green")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("green"), "#22aa66") > 0.4, 30),
