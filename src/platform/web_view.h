@@ -43,7 +43,11 @@ class View {
   virtual void load_html(const std::string& html, const std::string& base_url) = 0;
   virtual void set_bounds(const Rect& r) = 0;
   virtual Rect bounds() const = 0;
+  // Showing a view also brings it in front of the others.
   virtual void set_visible(bool on) = 0;
+  // Kept drawn behind every other view: a page prepared in advance is then
+  // already rendered when it is brought to the front.
+  virtual void set_visible_behind() = 0;
   virtual void set_background(Rgb colour) = 0;
   // Runs a script in the top document; results and errors are ignored.
   virtual void eval(const std::string& script) = 0;

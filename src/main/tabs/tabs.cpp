@@ -75,6 +75,8 @@ void create_spare_tab(AppState& s) {
   TabId id = s.next_tab_id++;
   auto view = create_content_view(s, id, std::string(kStartUrl), false);
   if (!view) return;
+  // Drawn behind the active tab, so it is painted before anyone asks for it.
+  (*view)->set_visible_behind();
   s.spare_tab = Tab{id, std::move(*view), kNewTabTitle, std::string(kStartUrl), true, false, false};
 }
 

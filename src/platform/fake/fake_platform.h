@@ -74,7 +74,9 @@ class FakeView final : public View {
   void load_html(const std::string& h, const std::string& base) override { html = h; base_url = base; }
   void set_bounds(const Rect& r) override { rect = r; }
   Rect bounds() const override { return rect; }
-  void set_visible(bool on) override { visible = on; }
+  void set_visible(bool on) override { visible = on; behind = false; }
+  void set_visible_behind() override { visible = true; behind = true; }
+  bool behind = false;
   void set_background(Rgb c) override { spec.background = c; }
   void eval(const std::string& s) override { scripts.push_back(s); }
   std::string url() const override { return current_url; }

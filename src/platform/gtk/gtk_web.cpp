@@ -133,7 +133,16 @@ class GtkView final : public View {
     if (platform_.host) host_place(platform_.host, widget_, r);
   }
   Rect bounds() const override { return rect_; }
-  void set_visible(bool on) override { gtk_widget_set_visible(widget_, on); }
+  void set_visible(bool on) override {
+    if (on && platform_.host && gtk_widget_get_parent(widget_) == platform_.host)
+      gtk_widget_insert_before(widget_, platform_.host, nullptr);  // last child: drawn on top
+    gtk_widget_set_visible(widget_, on);
+  }
+  void set_visible_behind() override {
+    if (platform_.host && gtk_widget_get_parent(widget_) == platform_.host)
+      gtk_widget_insert_after(widget_, platform_.host, nullptr);  // first child: drawn first
+    gtk_widget_set_visible(widget_, TRUE);
+  }
   void set_background(Rgb c) override {
     GdkRGBA bg = rgba_of(c);
     webkit_web_view_set_background_color(web_, &bg);

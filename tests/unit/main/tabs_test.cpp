@@ -45,7 +45,8 @@ TEST_F(Tabs, TheSpareStartTabMakesNewTabsInstant) {
   ASSERT_TRUE(state->spare_tab);
   TabId spare = state->spare_tab->id;
   auto* spare_view = fake(state->spare_tab->view);
-  EXPECT_FALSE(spare_view->visible);
+  EXPECT_TRUE(spare_view->behind);  // drawn under the active tab, ready
+
   EXPECT_EQ(spare_view->loads, std::vector<std::string>{"http://vesk.localhost/start"});
 
   std::size_t views = platform.web->views.size();
@@ -53,6 +54,7 @@ TEST_F(Tabs, TheSpareStartTabMakesNewTabsInstant) {
   EXPECT_EQ(platform.web->views.size(), views);  // no view was made
   EXPECT_EQ(state->active_tab, spare);
   EXPECT_TRUE(spare_view->visible);
+  EXPECT_FALSE(spare_view->behind);
   EXPECT_FALSE(state->spare_tab);
   platform.fake_loop.advance(Millis(1199));
   EXPECT_FALSE(state->spare_tab);
