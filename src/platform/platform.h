@@ -20,7 +20,7 @@ class Platform {
   virtual ~Platform() = default;
   virtual EventLoop& loop() = 0;
   virtual System& system() = 0;
-  virtual Result<std::unique_ptr<Window>> create_window(const WindowSpec& spec) = 0;
+  virtual Result<std::unique_ptr<Window>> create_window(const WindowSpec& options) = 0;
   // One context for all views: the persistent profile in web_dir, the
   // program's own scheme answered by serve, and one shared private session.
   virtual Result<std::unique_ptr<WebContext>> create_web_context(

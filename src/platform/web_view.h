@@ -64,7 +64,7 @@ using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;
 class WebContext {
  public:
   virtual ~WebContext() = default;
-  virtual Result<std::unique_ptr<View>> create_view(ViewSpec spec) = 0;
+  virtual Result<std::unique_ptr<View>> create_view(ViewSpec options) = 0;
   // Where pages fetch media the engine cannot play from the program's own
   // scheme (the background video); "" when the engine can.
   virtual std::string media_base_url() const = 0;

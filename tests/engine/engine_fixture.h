@@ -44,13 +44,13 @@ class EngineTest : public ::testing::Test {
     fs::remove_all(root);
   }
   View* make_view(ViewKind kind, ViewHandlers h, std::string init_script = "") {
-    ViewSpec spec;
-    spec.kind = kind;
-    spec.init_script = std::move(init_script);
-    spec.visible = true;
-    spec.bounds = {0, 0, 400, 300};
-    spec.handlers = std::move(h);
-    auto v = context->create_view(std::move(spec));
+    ViewSpec options;
+    options.kind = kind;
+    options.init_script = std::move(init_script);
+    options.visible = true;
+    options.bounds = {0, 0, 400, 300};
+    options.handlers = std::move(h);
+    auto v = context->create_view(std::move(options));
     EXPECT_TRUE(v);
     views.push_back(std::move(*v));
     return views.back().get();

@@ -17,16 +17,16 @@ namespace vesk {
 Result<ShellView> create_shell_view(AppState& s, const std::string& mode) {
   Palette p = palette_of(s.settings);
   Size client = s.window->client_size();
-  ViewSpec spec;
-  spec.kind = ViewKind::Shell;
-  spec.background = p.frame;
-  spec.bounds = mode == "side" ? side_rect(client) : bar_rect(client);
-  spec.visible = true;
+  ViewSpec options;
+  options.kind = ViewKind::Shell;
+  options.background = p.frame;
+  options.bounds = mode == "side" ? side_rect(client) : bar_rect(client);
+  options.visible = true;
   ProxyPtr proxy = s.proxy;
-  spec.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };
-  spec.handlers.on_navigation = [](const std::string& url) { return shell_allows_navigation(url); };
-  spec.handlers.on_new_window = [](const std::string&) {};
-  auto view = s.web->create_view(std::move(spec));
+  options.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };
+  options.handlers.on_navigation = [](const std::string& url) { return shell_allows_navigation(url); };
+  options.handlers.on_new_window = [](const std::string&) {};
+  auto view = s.web->create_view(std::move(options));
   if (!view) return fail(view.error());
   (*view)->load_html(render_shell(mode, p.theme, s.i18n_script), std::string(kInternalOrigin));
   return ShellView{std::move(*view), mode};
@@ -44,21 +44,21 @@ void set_side_view(AppState& s, bool on) {
 Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const std::string& url,
                                                   bool private_mode) {
   Palette p = palette_of(s.settings);
-  ViewSpec spec;
-  spec.kind = ViewKind::Content;
-  spec.private_mode = private_mode;
-  spec.init_script = bridge_script();
-  spec.background = p.page_bg;
-  spec.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
-  spec.visible = false;
+  ViewSpec options;
+  options.kind = ViewKind::Content;
+  options.private_mode = private_mode;
+  options.init_script = bridge_script();
+  options.background = p.page_bg;
+  options.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
+  options.visible = false;
   ProxyPtr proxy = s.proxy;
   AppState* state = &s;
-  spec.handlers.on_message = [proxy, tab](std::string body) {
+  options.handlers.on_message = [proxy, tab](std::string body) {
     proxy->post(PageMessage{tab, std::move(body)});
   };
   // Runs on the UI thread inside the engine's callback; it reads the
   // allow-once set (owned by the UI thread) and posts what happened.
-  spec.handlers.on_navigation = [proxy, tab, state](const std::string& u) {
+  options.handlers.on_navigation = [proxy, tab, state](const std::string& u) {
     if (is_file_link(u) && u.starts_with("http")) {
       if (state->allow_once.erase(u) == 0) {
         proxy->post(FileLinkIntercepted{tab, u});
@@ -68,13 +68,13 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
     proxy->post(NavigationStarting{tab, u});
     return true;
   };
-  spec.handlers.on_new_window = [proxy](const std::string& u) { proxy->post(OpenInNewTab{u}); };
-  spec.handlers.on_title = [proxy, tab](std::string t) { proxy->post(TitleChanged{tab, std::move(t)}); };
-  spec.handlers.on_load = [proxy, tab](bool started, std::string u) {
+  options.handlers.on_new_window = [proxy](const std::string& u) { proxy->post(OpenInNewTab{u}); };
+  options.handlers.on_title = [proxy, tab](std::string t) { proxy->post(TitleChanged{tab, std::move(t)}); };
+  options.handlers.on_load = [proxy, tab](bool started, std::string u) {
     proxy->post(PageLoad{tab, started, std::move(u)});
   };
-  spec.handlers.on_fullscreen = [proxy, tab](bool on) { proxy->post(FullScreenChanged{tab, on}); };
-  auto view = s.web->create_view(std::move(spec));
+  options.handlers.on_fullscreen = [proxy, tab](bool on) { proxy->post(FullScreenChanged{tab, on}); };
+  auto view = s.web->create_view(std::move(options));
   if (!view) return view;
   (*view)->load_url(url);
   return view;
@@ -97,14 +97,14 @@ void rebuild_bar_for_language(AppState& s) {
 
 Result<std::unique_ptr<View>> create_panel_view(AppState& s) {
   Palette p = palette_of(s.settings);
-  ViewSpec spec;
-  spec.kind = ViewKind::Panel;
-  spec.background = p.page_bg;
-  spec.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
-  spec.visible = false;
+  ViewSpec options;
+  options.kind = ViewKind::Panel;
+  options.background = p.page_bg;
+  options.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
+  options.visible = false;
   ProxyPtr proxy = s.proxy;
-  spec.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };
-  spec.handlers.on_navigation = [proxy](const std::string& u) {
+  options.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };
+  options.handlers.on_navigation = [proxy](const std::string& u) {
     switch (panel_navigation(u)) {
       case PanelNavigation::Allow:
         return true;
@@ -116,8 +116,8 @@ Result<std::unique_ptr<View>> create_panel_view(AppState& s) {
     }
     return false;
   };
-  spec.handlers.on_new_window = [proxy](const std::string& u) { proxy->post(OpenInNewTab{u}); };
-  auto view = s.web->create_view(std::move(spec));
+  options.handlers.on_new_window = [proxy](const std::string& u) { proxy->post(OpenInNewTab{u}); };
+  auto view = s.web->create_view(std::move(options));
   if (!view) return view;
   (*view)->load_url(std::string(kPanelUrl));
   return view;

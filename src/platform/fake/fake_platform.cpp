@@ -28,13 +28,13 @@ FakeView::~FakeView() {
   if (owner) std::erase(owner->views, this);
 }
 
-Result<std::unique_ptr<View>> FakeWebContext::create_view(ViewSpec spec) {
+Result<std::unique_ptr<View>> FakeWebContext::create_view(ViewSpec options) {
   if (fail_next) {
     std::string e = *fail_next;
     fail_next.reset();
     return fail(e);
   }
-  auto v = std::make_unique<FakeView>(std::move(spec));
+  auto v = std::make_unique<FakeView>(std::move(options));
   v->owner = this;
   views.push_back(v.get());
   return v;
@@ -46,9 +46,9 @@ std::optional<std::string> FakeSystem::env(const std::string& name) const {
   return it->second;
 }
 
-Result<std::unique_ptr<Window>> FakePlatform::create_window(const WindowSpec& spec) {
+Result<std::unique_ptr<Window>> FakePlatform::create_window(const WindowSpec& options) {
   if (window_error) return fail(*window_error);
-  auto w = std::make_unique<FakeWindow>(spec);
+  auto w = std::make_unique<FakeWindow>(options);
   window = w.get();
   return w;
 }

@@ -43,7 +43,7 @@ class FakeLoop final : public EventLoop {
 
 class FakeWindow final : public Window {
  public:
-  explicit FakeWindow(WindowSpec s) : spec(std::move(s)), size(spec.size) {}
+  explicit FakeWindow(WindowSpec s) : options(std::move(s)), size(options.size) {}
   Size client_size() const override { return size; }
   double scale() const override { return scale_factor; }
   bool minimised() const override { return is_minimised; }
@@ -52,12 +52,12 @@ class FakeWindow final : public Window {
   void hide() override { visible = false; }
   void present() override { is_minimised = false; ++presents; }
   void set_fullscreen(bool on) override { fullscreen = on; }
-  void set_title(const std::string& t) override { spec.title = t; }
+  void set_title(const std::string& t) override { options.title = t; }
   void apply_look(bool dark, Rgb frame, Rgb caption) override {
-    spec.dark = dark; spec.frame = frame; spec.caption_text = caption;
+    options.dark = dark; options.frame = frame; options.caption_text = caption;
   }
 
-  WindowSpec spec;
+  WindowSpec options;
   Size size;
   double scale_factor = 1;
   bool is_minimised = false, is_active = true, visible = true, fullscreen = false;
@@ -68,7 +68,7 @@ class FakeWebContext;
 
 class FakeView final : public View {
  public:
-  explicit FakeView(ViewSpec s) : spec(std::move(s)), rect(spec.bounds), visible(spec.visible) {}
+  explicit FakeView(ViewSpec s) : options(std::move(s)), rect(options.bounds), visible(options.visible) {}
   ~FakeView() override;
   void load_url(const std::string& u) override { loads.push_back(u); current_url = u; }
   void load_html(const std::string& h, const std::string& base) override { html = h; base_url = base; }
@@ -77,7 +77,7 @@ class FakeView final : public View {
   void set_visible(bool on) override { visible = on; behind = false; }
   void set_visible_behind() override { visible = true; behind = true; }
   bool behind = false;
-  void set_background(Rgb c) override { spec.background = c; }
+  void set_background(Rgb c) override { options.background = c; }
   void eval(const std::string& s) override { scripts.push_back(s); }
   std::string url() const override { return current_url; }
   void focus() override { ++focused; }
@@ -85,7 +85,7 @@ class FakeView final : public View {
   void clear_browser_cache() override { ++cache_clears; }
   void set_memory_low(bool low) override { memory_low = low; }
 
-  ViewSpec spec;
+  ViewSpec options;
   Rect rect;
   bool visible;
   std::string html, base_url, current_url;
@@ -97,7 +97,7 @@ class FakeView final : public View {
 
 class FakeWebContext final : public WebContext {
  public:
-  Result<std::unique_ptr<View>> create_view(ViewSpec spec) override;
+  Result<std::unique_ptr<View>> create_view(ViewSpec options) override;
   std::string media_base_url() const override { return media_base; }
   std::string media_base;
   // Every view made so far that still exists, in creation order.
@@ -163,7 +163,7 @@ class FakePlatform final : public Platform {
  public:
   EventLoop& loop() override { return fake_loop; }
   System& system() override { return fake_system; }
-  Result<std::unique_ptr<Window>> create_window(const WindowSpec& spec) override;
+  Result<std::unique_ptr<Window>> create_window(const WindowSpec& options) override;
   Result<std::unique_ptr<WebContext>> create_web_context(const std::filesystem::path& web_dir,
                                                           SchemeHandler serve) override;
   std::unique_ptr<InstanceChannel> instance_channel(const std::string& name) override;

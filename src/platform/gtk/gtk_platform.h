@@ -72,7 +72,7 @@ class GtkPlatform final : public Platform {
   GtkPlatform();
   EventLoop& loop() override { return loop_; }
   System& system() override { return system_; }
-  Result<std::unique_ptr<Window>> create_window(const WindowSpec& spec) override;
+  Result<std::unique_ptr<Window>> create_window(const WindowSpec& options) override;
   Result<std::unique_ptr<WebContext>> create_web_context(const std::filesystem::path& web_dir,
                                                           SchemeHandler serve) override;
   std::unique_ptr<InstanceChannel> instance_channel(const std::string& name) override;

@@ -45,15 +45,15 @@ std::string uri_of(WebKitNavigationAction* action) {
 class GtkView final : public View {
  public:
   GtkView(GtkPlatform& platform, WebKitWebContext* context, WebKitNetworkSession* session,
-          WebKitWebView* related, ViewSpec spec)
-      : platform_(platform), session_(session), handlers_(std::move(spec.handlers)) {
+          WebKitWebView* related, ViewSpec options)
+      : platform_(platform), session_(session), handlers_(std::move(options.handlers)) {
     ucm_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler(ucm_.get(), "ipc", nullptr);
     add_user_script(ucm_.get(), kIpcBridge);
-    if (!spec.init_script.empty()) add_user_script(ucm_.get(), spec.init_script);
+    if (!options.init_script.empty()) add_user_script(ucm_.get(), options.init_script);
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
-    webkit_settings_set_enable_developer_extras(settings.get(), spec.kind != ViewKind::Shell);
+    webkit_settings_set_enable_developer_extras(settings.get(), options.kind != ViewKind::Shell);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
     GObjectPtr<WebKitWebsitePolicies> policies(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
@@ -68,7 +68,7 @@ class GtkView final : public View {
                                   nullptr));
     g_object_ref_sink(widget_);
     web_ = WEBKIT_WEB_VIEW(widget_);
-    GdkRGBA bg = rgba_of(spec.background);
+    GdkRGBA bg = rgba_of(options.background);
     webkit_web_view_set_background_color(web_, &bg);
 
     g_signal_connect(ucm_.get(), "script-message-received::ipc",
@@ -108,8 +108,8 @@ class GtkView final : public View {
       return TRUE;
     }), this);
 
-    gtk_widget_set_visible(widget_, spec.visible);
-    rect_ = spec.bounds;
+    gtk_widget_set_visible(widget_, options.visible);
+    rect_ = options.bounds;
     if (platform_.host) host_place(platform_.host, widget_, rect_);
   }
 
@@ -260,24 +260,24 @@ class GtkWebContext final : public WebContext {
 
   std::string media_base_url() const override { return media_.base_url(); }
 
-  Result<std::unique_ptr<View>> create_view(ViewSpec spec) override {
+  Result<std::unique_ptr<View>> create_view(ViewSpec options) override {
     // Private views share one ephemeral session while any of them is open;
     // once the last one has closed, the next starts with a new, empty one,
     // so nothing from closed private tabs is left.
-    if (spec.private_mode && private_views_ == 0)
+    if (options.private_mode && private_views_ == 0)
       ephemeral_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new_ephemeral());
-    WebKitNetworkSession* session = spec.private_mode ? ephemeral_.get() : session_.get();
+    WebKitNetworkSession* session = options.private_mode ? ephemeral_.get() : session_.get();
     // The program's own views (bar, side, panel) share one web process;
     // web content always gets processes of its own.
-    bool shell = spec.kind == ViewKind::Shell || spec.kind == ViewKind::Panel;
-    bool spec_private = spec.private_mode;
+    bool shell = options.kind == ViewKind::Shell || options.kind == ViewKind::Panel;
+    bool private_view = options.private_mode;
     WebKitWebView* related = shell && !shell_views_.empty() ? shell_views_.front()->web_view() : nullptr;
-    auto view = std::make_unique<GtkView>(platform_, context_.get(), session, related, std::move(spec));
+    auto view = std::make_unique<GtkView>(platform_, context_.get(), session, related, std::move(options));
     if (shell) {
       GtkView* raw = view.get();
       shell_views_.push_back(raw);
       view->on_destroy = [this, raw] { std::erase(shell_views_, raw); };
-    } else if (spec_private) {
+    } else if (private_view) {
       ++private_views_;
       view->on_destroy = [this] { --private_views_; };
     }

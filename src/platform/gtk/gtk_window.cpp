@@ -41,11 +41,11 @@ void install_icons() {
 
 class GtkWindowImpl final : public Window {
  public:
-  GtkWindowImpl(GtkPlatform& platform, const WindowSpec& spec) : platform_(platform) {
+  GtkWindowImpl(GtkPlatform& platform, const WindowSpec& options) : platform_(platform) {
     install_icons();
     window_ = GTK_WINDOW(gtk_window_new());
-    gtk_window_set_title(window_, spec.title.c_str());
-    gtk_window_set_default_size(window_, static_cast<int>(spec.size.w), static_cast<int>(spec.size.h));
+    gtk_window_set_title(window_, options.title.c_str());
+    gtk_window_set_default_size(window_, static_cast<int>(options.size.w), static_cast<int>(options.size.h));
     header_ = gtk_header_bar_new();
     gtk_window_set_titlebar(window_, header_);
     css_ = gtk_css_provider_new();
@@ -53,12 +53,12 @@ class GtkWindowImpl final : public Window {
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     GtkPlatform* p = &platform_;
     host_ = host_widget_new([p](int, int) { p->post(LoopEvent::Resized); });
-    gtk_widget_set_size_request(host_, static_cast<int>(spec.min_size.w),
-                                static_cast<int>(spec.min_size.h));
+    gtk_widget_set_size_request(host_, static_cast<int>(options.min_size.w),
+                                static_cast<int>(options.min_size.h));
     gtk_window_set_child(window_, host_);
     platform_.host = host_;
     static_cast<GtkSystem&>(platform_.system()).parent = window_;
-    apply_look(spec.dark, spec.frame, spec.caption_text);
+    apply_look(options.dark, options.frame, options.caption_text);
 
     g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
       static_cast<GtkWindowImpl*>(self)->platform_.post(LoopEvent::CloseRequested);
@@ -134,9 +134,9 @@ class GtkWindowImpl final : public Window {
 
 }  // namespace
 
-Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& spec) {
+Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& options) {
   if (!gdk_display_get_default()) return fail("Aucun affichage : impossible d'ouvrir la fenêtre.");
-  return std::make_unique<GtkWindowImpl>(*this, spec);
+  return std::make_unique<GtkWindowImpl>(*this, options);
 }
 
 }  // namespace vesk::gtk

@@ -46,7 +46,7 @@ class Browser : public ::testing::Test {
 
 TEST_F(Browser, StartsWithTheWindowBarSideAndFirstTab) {
   start("https://example.org/");
-  const WindowSpec& w = platform.window->spec;
+  const WindowSpec& w = platform.window->options;
   EXPECT_EQ(w.title, "vesk");
   EXPECT_EQ(w.size, (Size{1280, 820}));
   EXPECT_EQ(w.min_size, (Size{640, 420}));
@@ -55,7 +55,7 @@ TEST_F(Browser, StartsWithTheWindowBarSideAndFirstTab) {
   EXPECT_EQ(w.caption_text, (Rgb{0xe7, 0xe7, 0xe7}));
 
   FakeView* bar = view_of(state->bar.view);
-  EXPECT_EQ(bar->spec.kind, ViewKind::Shell);
+  EXPECT_EQ(bar->options.kind, ViewKind::Shell);
   EXPECT_NE(bar->html.find("data-mode=\"bar\""), std::string::npos);
   EXPECT_EQ(bar->base_url, "http://vesk.localhost/");
   EXPECT_EQ(bar->rect, (Rect{0, 0, 1280, 78}));
@@ -66,7 +66,7 @@ TEST_F(Browser, StartsWithTheWindowBarSideAndFirstTab) {
   EXPECT_EQ(content()->loads, std::vector<std::string>{"https://example.org/"});
   EXPECT_TRUE(content()->visible);
   EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
-  EXPECT_EQ(content()->spec.background, (Rgb{0, 0, 0}));
+  EXPECT_EQ(content()->options.background, (Rgb{0, 0, 0}));
 }
 
 TEST_F(Browser, StartUpFinishesInterruptedExtensionWork) {
@@ -98,16 +98,16 @@ TEST_F(Browser, OpensTheStartPageWithoutAnAddress) {
 TEST_F(Browser, ViewHandlersOnlyPostEvents) {
   start();
   FakeView* bar = view_of(state->bar.view);
-  EXPECT_FALSE(bar->spec.handlers.on_navigation("https://example.org/"));
-  EXPECT_TRUE(bar->spec.handlers.on_navigation("http://vesk.localhost/x"));
-  EXPECT_TRUE(bar->spec.handlers.on_navigation("about:blank"));
+  EXPECT_FALSE(bar->options.handlers.on_navigation("https://example.org/"));
+  EXPECT_TRUE(bar->options.handlers.on_navigation("http://vesk.localhost/x"));
+  EXPECT_TRUE(bar->options.handlers.on_navigation("about:blank"));
 
   FakeView* tab = content();
-  EXPECT_FALSE(tab->spec.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
+  EXPECT_FALSE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
   state->allow_once.insert("https://dl.example.org/Setup.EXE?x=1");
-  EXPECT_TRUE(tab->spec.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
-  EXPECT_FALSE(tab->spec.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
-  tab->spec.handlers.on_title("Exemple");
+  EXPECT_TRUE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
+  EXPECT_FALSE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
+  tab->options.handlers.on_title("Exemple");
   auto events = state->proxy->take_all();
   ASSERT_EQ(events.size(), 4u);
   EXPECT_TRUE(std::holds_alternative<FileLinkIntercepted>(events[0]));

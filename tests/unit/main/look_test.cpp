@@ -15,10 +15,10 @@ TEST_F(Looks, AThemeRestylesTheWindowTheViewsAndThePagesAndIsKept) {
   start("https://a.example/");
   shell(R"({"cmd":"key","a":"newtab"})");  // a start page open too
   shell(R"({"cmd":"theme","id":"papier"})");
-  EXPECT_FALSE(platform.window->spec.dark);
-  EXPECT_EQ(platform.window->spec.frame, (Rgb{0xe7, 0xe6, 0xe2}));
-  EXPECT_EQ(bar()->spec.background, (Rgb{0xe7, 0xe6, 0xe2}));
-  EXPECT_EQ(view_of_tab(0)->spec.background, (Rgb{0xf5, 0xf4, 0xf0}));
+  EXPECT_FALSE(platform.window->options.dark);
+  EXPECT_EQ(platform.window->options.frame, (Rgb{0xe7, 0xe6, 0xe2}));
+  EXPECT_EQ(bar()->options.background, (Rgb{0xe7, 0xe6, 0xe2}));
+  EXPECT_EQ(view_of_tab(0)->options.background, (Rgb{0xf5, 0xf4, 0xf0}));
   EXPECT_EQ(last_state(bar())["theme"], "papier");
   EXPECT_TRUE(view_of_tab(1)->scripts.back().starts_with("window.veskLook && veskLook({\"theme\":\"papier\""));
   EXPECT_EQ(load_settings(root / "reglages.json", root).theme, "papier");

@@ -65,7 +65,7 @@ TEST_F(Tabs, TheSpareStartTabMakesNewTabsInstant) {
   shell(R"({"cmd":"key","a":"ghosttab"})");
   EXPECT_TRUE(state->spare_tab);
   EXPECT_TRUE(state->tabs.back().ghost);
-  EXPECT_TRUE(fake(state->tabs.back().view)->spec.private_mode);
+  EXPECT_TRUE(fake(state->tabs.back().view)->options.private_mode);
   post(OpenInNewTab{"https://popup.example/"});
   EXPECT_TRUE(state->tabs.back().ghost);
   EXPECT_EQ(state->tabs.back().url, "https://popup.example/");
