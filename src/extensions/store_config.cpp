@@ -1,5 +1,7 @@
 #include "extensions/store_config.h"
 
+#include "util/text.h"
+
 #include "util/white_space.h"
 
 namespace vesk {
@@ -24,20 +26,7 @@ std::string store_language_tag(std::string_view interface_language) {
 }
 
 std::string encode_component(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : trim_white_space(text)) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0f];
-    }
-  }
-  return out;
+  return percent_encode_unreserved(trim_white_space(text));
 }
 
 }  // namespace vesk

@@ -48,6 +48,24 @@ std::string unicode_lower(std::string_view utf8) {
   return out;
 }
 
+std::string percent_encode_unreserved(std::string_view bytes) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string_view trim_ascii(std::string_view s) {
   constexpr std::string_view ws = " \t\r\n\f\v";
   auto b = s.find_first_not_of(ws);

@@ -15,6 +15,10 @@ std::string unicode_lower(std::string_view utf8);
 // Valid UTF-8, with every invalid sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
+// Every byte but the unreserved ones (letters, digits, "-._~") written as
+// %XX with upper-case hex digits: one component of a path or query.
+std::string percent_encode_unreserved(std::string_view bytes);
+
 // Trims ASCII white space (space, tab, CR, LF, FF, VT) from both ends.
 std::string_view trim_ascii(std::string_view s);
 

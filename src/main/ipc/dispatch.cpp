@@ -85,12 +85,6 @@ const Group* group_of(std::string_view name) {
 
 }  // namespace
 
-bool is_known_command(std::string_view name) {
-  if (group_of(name)) return false;
-  return std::any_of(std::begin(kPlainCommands), std::end(kPlainCommands),
-                     [&](const auto& c) { return c.first == name; });
-}
-
 void dispatch_command(AppState& s, std::string_view body) {
   IpcMessage m = decode_message(IpcMessage::Kind::Shell, std::nullopt, body);
   if (m.name.empty()) return;

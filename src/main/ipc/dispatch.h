@@ -12,7 +12,4 @@ void dispatch_command(AppState& s, std::string_view body);
 void handle_page_message(AppState& s, TabId tab, std::string_view body);
 void handle_popup_message(AppState& s, std::uint64_t popup, std::string_view body);
 
-// Whether a shell command name is one the program knows (built or not).
-bool is_known_command(std::string_view name);
-
 }  // namespace vesk

@@ -63,22 +63,8 @@ std::vector<std::string> split_windows_command_line(std::string_view line) {
 }
 
 std::string file_url_of(const fs::path& absolute) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out = "file://";
-  for (const auto& part : absolute.relative_path()) {
-    out += '/';
-    for (unsigned char c : part.string()) {
-      bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '-' || c == '.' || c == '_' || c == '~';
-      if (plain) {
-        out += static_cast<char>(c);
-      } else {
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      }
-    }
-  }
+  for (const auto& part : absolute.relative_path()) out += '/' + percent_encode_unreserved(part.string());
   if (absolute.relative_path().empty()) out += '/';
   return out;
 }

@@ -85,11 +85,6 @@ void host_place(GtkWidget* host, GtkWidget* child, const Rect& r) {
   gtk_widget_queue_allocate(host);
 }
 
-Rect host_rect_of(GtkWidget* child) {
-  auto* r = static_cast<Rect*>(g_object_get_data(G_OBJECT(child), kRectKey));
-  return r ? *r : Rect{};
-}
-
 Size host_size(GtkWidget* host) {
   auto* data = static_cast<HostData*>(g_object_get_data(G_OBJECT(host), kHostKey));
   if (!data || data->width == 0) return {};

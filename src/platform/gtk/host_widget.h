@@ -11,7 +11,6 @@ namespace vesk::gtk {
 
 GtkWidget* host_widget_new(std::function<void(int, int)> on_resize);
 void host_place(GtkWidget* host, GtkWidget* child, const Rect& r);
-Rect host_rect_of(GtkWidget* child);
 Size host_size(GtkWidget* host);
 
 }  // namespace vesk::gtk

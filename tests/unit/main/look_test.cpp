@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -46,7 +47,9 @@ TEST_F(Looks, BackgroundIsPickedCopiedAndServed) {
   ASSERT_FALSE(state->settings.bg_image.empty());
   EXPECT_TRUE(std::filesystem::exists(root / state->settings.bg_image));
   EXPECT_EQ(platform.web->serve({"", "/fond", {}}).body, "JPEG");
-  EXPECT_EQ(bar()->scripts.back().find("veskToast"), std::string::npos);  // toast then states
+  EXPECT_TRUE(std::any_of(bar()->scripts.begin(), bar()->scripts.end(), [](const std::string& s) {
+    return s.starts_with("window.veskToast && veskToast(\"Image de fond appliqu");
+  }));
   shell(R"({"cmd":"bgfx","blur":99,"dim":7})");
   EXPECT_EQ(state->settings.bg_blur, 40u);
   EXPECT_EQ(state->settings.bg_dim, 7u);

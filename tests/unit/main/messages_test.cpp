@@ -86,7 +86,7 @@ TEST_F(Messages, PopupMessagesOnlyFromTheOpenPopup) {
   EXPECT_EQ(state->tabs.size(), 1u);
   post(PopupMessage{42, R"({"t":"open","url":"https://ext.example/"})"});
   EXPECT_EQ(state->tabs.size(), 2u);
-  ASSERT_TRUE(state->popup == std::nullopt || state->popup->id == 42);
+  EXPECT_FALSE(state->popup);  // opening a tab closes the popup
   state->popup = Popup{std::move(*platform.web->create_view({})), 43, std::nullopt, std::nullopt,
                        platform.fake_loop.now()};
   post(PopupMessage{43, "close"});
