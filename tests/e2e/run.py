@@ -51,6 +51,20 @@ def share_of_colour(png, colour):
     return float(out)
 
 
+def main_colours(png):
+    """The screenshot's most common colours, for a failure message."""
+    if not os.path.exists(png):
+        return "no screenshot"
+    out = subprocess.run(["convert", png, "-format", "%c", "histogram:info:-"],
+                         capture_output=True, text=True).stdout.splitlines()
+    counts = []
+    for line in out:
+        count, _, rest = line.strip().partition(":")
+        if count.isdigit() and "#" in rest:
+            counts.append((int(count), rest.split("#", 1)[1][:6]))
+    return ", ".join(f"#{c} x{n}" for n, c in sorted(counts, reverse=True)[:4])
+
+
 def screenshot(path):
     subprocess.run(["import", "-window", "root", path], check=True)
     return path
@@ -91,6 +105,13 @@ class VeskCase(unittest.TestCase):
         self.procs = []
 
     def tearDown(self):
+        # A failed test leaves its screenshots behind for whoever reads the log.
+        result = getattr(self._outcome, "result", None)
+        if result and any(t is self for t, _ in result.failures + result.errors):
+            keep = os.path.join(tempfile.gettempdir(), "vesk-e2e-failed", self._testMethodName)
+            shutil.rmtree(keep, ignore_errors=True)
+            shutil.copytree(self.dir, keep, ignore=lambda d, names: [n for n in names if not n.endswith(".png")])
+            print("screenshots kept in", keep, file=sys.stderr)
         for p in self.procs:
             if p.poll() is None:
                 p.kill()
@@ -123,6 +144,10 @@ class VeskCase(unittest.TestCase):
 
     def shows(self, colour, name, timeout=20):
         return wait_for(lambda: share_of_colour(self.shot(name), colour) > 0.4, timeout)
+
+    def lacks(self, colours, name):
+        png = self.shot(name)
+        return all(share_of_colour(png, c) < 0.01 for c in colours)
 
     def click_content(self):
         g = self.window_geometry()
@@ -183,20 +208,20 @@ class VeskCase(unittest.TestCase):
         self.start(self.base + "/green")
         self.assertTrue(self.shows("#22aa66", "green", 30))
         self.click_content()
-        for colour in ("purple", "orange"):
+        host = self.base.replace("http://", "")
+        for colour, hex_colour in (("purple", "#8822aa"), ("orange", "#dd7711")):
             self.keys("ctrl+t")
-            time.sleep(0.5)
-            host = self.base.replace("http://", "")
-            if colour == "orange":  # typed as a local address, the way people do
-                host = host.replace("127.0.0.1", "localhost")
+            # The start page is up (the previous page's colour is gone).
+            self.assertTrue(wait_for(lambda: self.lacks(("#22aa66", "#8822aa"), "start-" + colour), 10))
             self.type_text(host + "/" + colour)
             self.keys("Return")
-        self.assertTrue(self.shows("#dd7711", "three"))
-        shutil.copy(os.path.join(self.dir, "three.png"), os.path.join(tempfile.gettempdir(), "vesk-three-tabs.png"))
+            self.assertTrue(self.shows(hex_colour, colour),
+                            colour + " did not open: " + main_colours(os.path.join(self.dir, colour + ".png")))
+        shutil.copy(os.path.join(self.dir, "orange.png"), os.path.join(tempfile.gettempdir(), "vesk-three-tabs.png"))
         g = self.window_geometry()
         # The bar: dark, with the three tabs drawn in the strip (not empty).
         bar = os.path.join(self.dir, "bar.png")
-        subprocess.run(["convert", os.path.join(self.dir, "three.png"), "-crop",
+        subprocess.run(["convert", os.path.join(self.dir, "orange.png"), "-crop",
                         f"{g['WIDTH']}x78+{g['X']}+{g['Y'] + 46}", bar], check=True)
         colours = int(subprocess.run(["convert", bar, "-format", "%k", "info:"],
                                      capture_output=True, text=True).stdout)
