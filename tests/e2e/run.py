@@ -145,6 +145,22 @@ class VeskCase(unittest.TestCase):
     def shows(self, colour, name, timeout=20):
         return wait_for(lambda: share_of_colour(self.shot(name), colour) > 0.4, timeout)
 
+    def settled(self, name, least=1.0, timeout=30):
+        """Waits until the screen stops changing (a blinking caret aside) and
+        returns that screenshot: slow machines get the time they need."""
+        time.sleep(least)
+        before = self.shot(name)
+        end = time.time() + timeout
+        while time.time() < end:
+            time.sleep(0.6)
+            after = self.shot(name + "-next")
+            out = subprocess.run(["compare", "-metric", "AE", before, after, "null:"],
+                                 capture_output=True, text=True).stderr
+            if float(out.split()[0]) < 300:
+                return before
+            shutil.copy(after, before)
+        return before
+
     def lacks(self, colours, name):
         png = self.shot(name)
         return all(share_of_colour(png, c) < 0.01 for c in colours)
@@ -183,21 +199,20 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(self.shows("#22aa66", "green", 30))
         self.click_content()
         self.keys("ctrl+shift+n")
-        time.sleep(1)
+        self.assertTrue(wait_for(lambda: self.lacks(("#22aa66",), "private-start"), 10))
         self.type_text(self.base.replace("http://", "") + "/setcookie")
         self.keys("Return")
         self.assertTrue(self.shows("#2266cc", "ghost"), "private tab did not open the page")
         self.click_content()
         self.keys("F5")  # the reload carries the private cookie
-        time.sleep(2)
-        self.assertIn(("/setcookie", "ghost=1"), Pages.cookies)
+        self.assertTrue(wait_for(lambda: ("/setcookie", "ghost=1") in Pages.cookies, 10), Pages.cookies)
         self.keys("ctrl+w")
         self.assertTrue(self.shows("#22aa66", "after"))
         Pages.cookies.clear()
         # The normal tab never had it; a new private tab does not either.
         self.keys("F5")
         self.keys("ctrl+shift+n")
-        time.sleep(1)
+        self.assertTrue(wait_for(lambda: self.lacks(("#22aa66",), "private-start"), 10))
         self.type_text(self.base.replace("http://", "") + "/orange")
         self.keys("Return")
         self.assertTrue(self.shows("#dd7711", "orange"))
@@ -230,7 +245,7 @@ class VeskCase(unittest.TestCase):
     def test_a_vault_created_from_the_panel_lands_on_disk_encrypted(self):
         self.start("vesk://coffre")
         self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
-        time.sleep(4)
+        self.settled("opening", least=2)
         # A new vault: the first password field has the focus; Enter moves on.
         self.type_text("cheval-batterie-9")
         self.keys("Return")
@@ -258,8 +273,7 @@ class VeskCase(unittest.TestCase):
                 f.write('{"lang": "%s"}' % lang)
             p = self.start("vesk://")
             self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
-            time.sleep(5)
-            png = self.shot("panel-" + lang)
+            png = self.settled("panel-" + lang, least=2)
             shutil.copy(png, os.path.join(tempfile.gettempdir(), f"vesk-panel-{lang}.png"))
             g = self.window_geometry()
             top, height = g["Y"] + 130, 300  # the page navigation, under the bar
@@ -286,7 +300,7 @@ class VeskCase(unittest.TestCase):
         vault = os.path.join(self.dir, "Vesk-data", "coffre.vesk")
         p = self.start("vesk://coffre")
         self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
-        time.sleep(4)
+        self.settled("opening", least=2)
         self.type_text("cheval-batterie-9")
         self.keys("Return")
         self.type_text("cheval-batterie-9")
@@ -311,17 +325,14 @@ class VeskCase(unittest.TestCase):
         # Started again, the vault is locked: a wrong password, then the right one.
         self.start("vesk://coffre")
         self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
-        time.sleep(4)
-        locked = self.shot("locked")
+        locked = self.settled("locked", least=2)
         self.type_text("pas-le-bon-mot")
         self.keys("Return")
-        time.sleep(3)
-        wrong = self.shot("wrong")
+        wrong = self.settled("wrong", least=2)
         self.keys("ctrl+a")  # the wrong password is still in the field
         self.type_text("cheval-batterie-9")
         self.keys("Return")
-        time.sleep(4)
-        opened = self.shot("opened")
+        opened = self.settled("opened", least=2)
         shutil.copy(opened, os.path.join(tempfile.gettempdir(), "vesk-vault-opened.png"))
         shutil.copy(wrong, os.path.join(tempfile.gettempdir(), "vesk-vault-wrong.png"))
         g = self.window_geometry()
@@ -334,8 +345,7 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(differs(wrong, opened), "the right password did not open the vault")
         # The eye shows the password for 15 s.
         self.click_at(1077, 288)
-        time.sleep(1)
-        revealed = self.shot("revealed")
+        revealed = self.settled("revealed")
         shutil.copy(revealed, os.path.join(tempfile.gettempdir(), "vesk-vault-revealed.png"))
         self.assertTrue(differs(opened, revealed), "the password was not shown")
         # The lock button locks it again.
