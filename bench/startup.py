@@ -3,8 +3,8 @@
 
 Usage (under a display, e.g. xvfb-run -a): bench/startup.py build/vesk [runs]
 Time: from starting the process to the moment the loopback page's load
-event reaches the test server. Memory: resident set of the whole process
-tree (UI, web and network processes) once the page has loaded.
+event reaches the test server. Memory: resident set (RSS and PSS) of the whole
+process tree (UI, web and network processes) once the page has loaded.
 """
 import http.server
 import os
@@ -36,7 +36,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def tree_rss_kib(pid):
+def tree_memory_kib(pid):
+    """(RSS, PSS) summed over the process tree. RSS counts a shared library
+    once per process that maps it; PSS splits shared pages among them, so its
+    sum is what the tree really holds."""
     children = {}
     for p in os.listdir("/proc"):
         if p.isdigit():
@@ -46,18 +49,20 @@ def tree_rss_kib(pid):
                 children.setdefault(ppid, []).append(int(p))
             except OSError:
                 pass
-    total, todo = 0, [pid]
+    rss, pss, todo = 0, 0, [pid]
     while todo:
         q = todo.pop()
         todo += children.get(q, [])
         try:
-            with open(f"/proc/{q}/status") as f:
+            with open(f"/proc/{q}/smaps_rollup") as f:
                 for line in f:
-                    if line.startswith("VmRSS:"):
-                        total += int(line.split()[1])
+                    if line.startswith("Rss:"):
+                        rss += int(line.split()[1])
+                    elif line.startswith("Pss:"):
+                        pss += int(line.split()[1])
         except OSError:
             pass
-    return total
+    return rss, pss
 
 
 def run_once(cmd, env):
@@ -67,11 +72,11 @@ def run_once(cmd, env):
     ok = loaded.wait(60)
     elapsed = time.monotonic() - start
     time.sleep(1.0)  # let the page settle before measuring memory
-    rss = tree_rss_kib(p.pid)
+    memory = tree_memory_kib(p.pid)
     p.kill()
     p.wait()
     time.sleep(0.5)
-    return (elapsed if ok else float("nan")), rss
+    return (elapsed if ok else float("nan")), memory
 
 
 def main():
@@ -89,11 +94,13 @@ def main():
         run_once(cmd, env)  # warm the caches once
         samples = [run_once(cmd, env) for _ in range(runs)]
         t = statistics.median(s[0] for s in samples)
-        m = statistics.median(s[1] for s in samples)
-        results[name] = (t, m)
-        print(f"{name:12s} start-to-load {t * 1000:7.0f} ms   process tree RSS {m / 1024:6.1f} MiB")
-    (tv, mv), (tm, mm) = results["vesk"], results["MiniBrowser"]
-    print(f"ratio        time {tv / tm:.2f}x   memory {mv / mm:.2f}x")
+        rss = statistics.median(s[1][0] for s in samples)
+        pss = statistics.median(s[1][1] for s in samples)
+        results[name] = (t, rss, pss)
+        print(f"{name:12s} start-to-load {t * 1000:7.0f} ms   process tree RSS {rss / 1024:6.1f} MiB"
+              f"   PSS {pss / 1024:6.1f} MiB")
+    v, m = results["vesk"], results["MiniBrowser"]
+    print(f"ratio        time {v[0] / m[0]:.2f}x   RSS {v[1] / m[1]:.2f}x   PSS {v[2] / m[2]:.2f}x")
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -77,10 +77,19 @@ class GtkWindowImpl final : public Window {
         static_cast<GtkWindowImpl*>(s)->platform_.post(LoopEvent::MinimisedChanged);
       }), self);
     }), this);
-    gtk_window_present(window_);
+    // Shown once the loop runs: the views created meanwhile have already
+    // started their web processes, which then start up while the window is
+    // being realised instead of after it.
+    present_source_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, +[](gpointer self) -> gboolean {
+      auto* w = static_cast<GtkWindowImpl*>(self);
+      w->present_source_ = 0;
+      gtk_window_present(w->window_);
+      return G_SOURCE_REMOVE;
+    }, this, nullptr);
   }
 
   ~GtkWindowImpl() override {
+    drop_first_present();
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_style_context_remove_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css_));
     g_object_unref(css_);
@@ -100,9 +109,16 @@ class GtkWindowImpl final : public Window {
            (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
   }
   bool active() const override { return gtk_window_is_active(window_); }
-  void show() override { gtk_widget_set_visible(GTK_WIDGET(window_), TRUE); }
-  void hide() override { gtk_widget_set_visible(GTK_WIDGET(window_), FALSE); }
+  void show() override {
+    drop_first_present();
+    gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
+  }
+  void hide() override {
+    drop_first_present();
+    gtk_widget_set_visible(GTK_WIDGET(window_), FALSE);
+  }
   void present() override {
+    drop_first_present();
     gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
     gtk_window_unminimize(window_);
     gtk_window_present(window_);
@@ -126,7 +142,15 @@ class GtkWindowImpl final : public Window {
 
  private:
   GtkPlatform& platform_;
+  // An explicit show, hide or present before the loop runs replaces the
+  // first one.
+  void drop_first_present() {
+    if (present_source_) g_source_remove(present_source_);
+    present_source_ = 0;
+  }
+
   GtkWindow* window_;
+  guint present_source_ = 0;
   GtkWidget* header_;
   GtkWidget* host_;
   GtkCssProvider* css_;
