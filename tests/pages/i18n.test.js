@@ -50,3 +50,25 @@ test("English bar: fixed texts translated, page titles and user names kept", asy
   assert.equal(b.document.querySelector("#strip .tt").textContent, "Favoris");
   assert.deepEqual(b.errors, []);
 });
+
+test("English start page: its own texts translated, favourite names kept", async () => {
+  const { JSDOM } = require("jsdom");
+  const home = { favs: [{ name: "Favoris", url: "https://blog.example/" }], max: 24 };
+  const html = read("start.html")
+    .split("{{THEME}}").join("noir")
+    .split("{{ENGINE_NAME}}").join("DuckDuckGo")
+    .split("{{ENGINE_URL}}").join("https://duckduckgo.com/?q=")
+    .split("{{LOOK}}").join("null")
+    .split("{{HOME}}").join(JSON.stringify(home))
+    .split("__I18N__").join(englishScript());
+  const dom = new JSDOM(html, { url: "http://vesk.localhost/start", runScripts: "dangerously", pretendToBeVisual: true });
+  const doc = dom.window.document;
+  await settle();
+  assert.equal(doc.title, "New tab");
+  assert.equal(doc.getElementById("q").placeholder, "Search with DuckDuckGo or type an address");
+  assert.equal(doc.querySelector(".tile span").textContent, "Favoris");
+  // A favourite added later keeps its name too.
+  dom.window.veskHome({ favs: [{ name: "Réglages", url: "https://a.example/" }] });
+  await settle();
+  assert.equal(doc.querySelector(".tile span").textContent, "Réglages");
+});
