@@ -7,6 +7,7 @@ Each test copies the program into a fresh folder, so that its data folder
 """
 import http.server
 import os
+import socket
 import shutil
 import subprocess
 import sys
@@ -41,6 +42,18 @@ class Pages(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+class Loopback6(http.server.ThreadingHTTPServer):
+    address_family = socket.AF_INET6
+
+
+def localhost_is_loopback():
+    try:
+        infos = socket.getaddrinfo("localhost", 80, proto=socket.IPPROTO_TCP)
+    except OSError:
+        return False
+    return bool(infos) and all(i[4][0] in ("127.0.0.1", "::1") for i in infos)
 
 
 def share_of_colour(png, colour):
@@ -85,6 +98,14 @@ class VeskCase(unittest.TestCase):
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Pages)
         cls.base = f"http://127.0.0.1:{cls.server.server_address[1]}"
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        # The same pages on ::1 and the same port, so that "localhost" is
+        # answered whichever loopback address it resolves to here.
+        cls.server6 = None
+        try:
+            cls.server6 = Loopback6(("::1", cls.server.server_address[1]), Pages)
+            threading.Thread(target=cls.server6.serve_forever, daemon=True).start()
+        except OSError:
+            pass
         # One runtime folder for the whole run: WebKit's sandbox binds the
         # accessibility bus that the first program started in it, and that
         # bus is announced on the display for every later one.
@@ -94,6 +115,8 @@ class VeskCase(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.server.shutdown()
+        if cls.server6:
+            cls.server6.shutdown()
         shutil.rmtree(cls.runtime, ignore_errors=True)
 
     def setUp(self):
@@ -242,6 +265,19 @@ class VeskCase(unittest.TestCase):
                                      capture_output=True, text=True).stdout)
         self.assertGreater(colours, 20, "the bar looks empty")
 
+    @unittest.skipUnless(localhost_is_loopback(), "this machine does not resolve localhost to a loopback address")
+    def test_a_typed_localhost_address_opens_the_page(self):
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        self.click_content()
+        self.keys("ctrl+t")
+        self.assertTrue(wait_for(lambda: self.lacks(("#22aa66",), "start"), 10))
+        port = self.base.rsplit(":", 1)[1]
+        self.type_text(f"localhost:{port}/orange")
+        self.keys("Return")
+        self.assertTrue(self.shows("#dd7711", "orange"),
+                        "localhost did not open: " + main_colours(os.path.join(self.dir, "orange.png")))
+
     def test_a_vault_created_from_the_panel_lands_on_disk_encrypted(self):
         self.start("vesk://coffre")
         self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
@@ -389,5 +425,6 @@ class VeskCase(unittest.TestCase):
 if __name__ == "__main__":
     result = unittest.main(exit=False, verbosity=2).result
     failed = len(result.failures) + len(result.errors)
-    print(f"{result.testsRun - failed} passed, {failed} failed")
+    skipped = len(result.skipped)
+    print(f"{result.testsRun - failed - skipped} passed, {failed} failed, {skipped} skipped")
     sys.exit(1 if failed else 0)
