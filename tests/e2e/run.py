@@ -184,6 +184,18 @@ class VeskCase(unittest.TestCase):
             shutil.copy(after, before)
         return before
 
+    def start_on_green(self):
+        """vesk on the green page, with the keyboard focus in the page."""
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        self.click_content()
+
+    def new_tab(self, combo, old_colours, name):
+        """Opens a tab with the keys and waits for its start page: the
+        colours of the pages before it are gone."""
+        self.keys(combo)
+        self.assertTrue(wait_for(lambda: self.lacks(old_colours, name), 10), combo + " showed no start page")
+
     def lacks(self, colours, name):
         png = self.shot(name)
         return all(share_of_colour(png, c) < 0.01 for c in colours)
@@ -195,9 +207,7 @@ class VeskCase(unittest.TestCase):
         time.sleep(0.3)
 
     def test_keyboard_drives_the_tabs(self):
-        self.start(self.base + "/green")
-        self.assertTrue(self.shows("#22aa66", "green", 30))
-        self.click_content()
+        self.start_on_green()
         # Ctrl+T opens a start page with the address field focused.
         self.keys("ctrl+t")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("start"), "#22aa66") < 0.01, 10))
@@ -218,11 +228,8 @@ class VeskCase(unittest.TestCase):
         self.assertIsNotNone(self.window_geometry(), "closing the last tab closed the window")
 
     def test_private_tab_cookies_vanish_when_it_closes(self):
-        self.start(self.base + "/green")
-        self.assertTrue(self.shows("#22aa66", "green", 30))
-        self.click_content()
-        self.keys("ctrl+shift+n")
-        self.assertTrue(wait_for(lambda: self.lacks(("#22aa66",), "private-start"), 10))
+        self.start_on_green()
+        self.new_tab("ctrl+shift+n", ("#22aa66",), "private-start")
         self.type_text(self.base.replace("http://", "") + "/setcookie")
         self.keys("Return")
         self.assertTrue(self.shows("#2266cc", "ghost"), "private tab did not open the page")
@@ -234,8 +241,7 @@ class VeskCase(unittest.TestCase):
         Pages.cookies.clear()
         # The normal tab never had it; a new private tab does not either.
         self.keys("F5")
-        self.keys("ctrl+shift+n")
-        self.assertTrue(wait_for(lambda: self.lacks(("#22aa66",), "private-start"), 10))
+        self.new_tab("ctrl+shift+n", ("#22aa66",), "private-start")
         self.type_text(self.base.replace("http://", "") + "/orange")
         self.keys("Return")
         self.assertTrue(self.shows("#dd7711", "orange"))
@@ -243,14 +249,10 @@ class VeskCase(unittest.TestCase):
         self.assertFalse([c for c in Pages.cookies if "ghost=1" in c[1]], Pages.cookies)
 
     def test_three_tabs_in_the_bar(self):
-        self.start(self.base + "/green")
-        self.assertTrue(self.shows("#22aa66", "green", 30))
-        self.click_content()
+        self.start_on_green()
         host = self.base.replace("http://", "")
         for colour, hex_colour in (("purple", "#8822aa"), ("orange", "#dd7711")):
-            self.keys("ctrl+t")
-            # The start page is up (the previous page's colour is gone).
-            self.assertTrue(wait_for(lambda: self.lacks(("#22aa66", "#8822aa"), "start-" + colour), 10))
+            self.new_tab("ctrl+t", ("#22aa66", "#8822aa"), "start-" + colour)
             self.type_text(host + "/" + colour)
             self.keys("Return")
             self.assertTrue(self.shows(hex_colour, colour),
@@ -267,11 +269,8 @@ class VeskCase(unittest.TestCase):
 
     @unittest.skipUnless(localhost_is_loopback(), "this machine does not resolve localhost to a loopback address")
     def test_a_typed_localhost_address_opens_the_page(self):
-        self.start(self.base + "/green")
-        self.assertTrue(self.shows("#22aa66", "green", 30))
-        self.click_content()
-        self.keys("ctrl+t")
-        self.assertTrue(wait_for(lambda: self.lacks(("#22aa66",), "start"), 10))
+        self.start_on_green()
+        self.new_tab("ctrl+t", ("#22aa66",), "start")
         port = self.base.rsplit(":", 1)[1]
         self.type_text(f"localhost:{port}/orange")
         self.keys("Return")
