@@ -168,12 +168,27 @@ class VeskCase(unittest.TestCase):
     def shows(self, colour, name, timeout=20):
         return wait_for(lambda: share_of_colour(self.shot(name), colour) > 0.4, timeout)
 
+    def colours_in(self, png, x, y, w, h):
+        """How many distinct colours a part of the window has (1 = blank)."""
+        g = self.window_geometry()
+        out = subprocess.run(["convert", png, "-crop", f"{w}x{h}+{g['X'] + x}+{g['Y'] + y}",
+                              "-format", "%k", "info:"], capture_output=True, text=True).stdout
+        return int(out or 0)
+
+    def drawn(self, png):
+        """The bar and the page under it both show something."""
+        g = self.window_geometry()
+        return g is not None and self.colours_in(png, 0, 46, g["WIDTH"], 78) > 20 \
+            and self.colours_in(png, 60, 130, g["WIDTH"] - 80, 500) > 20
+
     def settled(self, name, least=1.0, timeout=30):
-        """Waits until the screen stops changing (a blinking caret aside) and
-        returns that screenshot: slow machines get the time they need."""
+        """Waits until the bar and the page are drawn and the screen stops
+        changing (a blinking caret aside), and returns that screenshot: slow
+        machines get the time they need."""
         time.sleep(least)
-        before = self.shot(name)
         end = time.time() + timeout
+        wait_for(lambda: self.drawn(self.shot(name)), timeout)
+        before = self.shot(name)
         while time.time() < end:
             time.sleep(0.6)
             after = self.shot(name + "-next")
@@ -258,13 +273,9 @@ class VeskCase(unittest.TestCase):
             self.assertTrue(self.shows(hex_colour, colour),
                             colour + " did not open: " + main_colours(os.path.join(self.dir, colour + ".png")))
         shutil.copy(os.path.join(self.dir, "orange.png"), os.path.join(tempfile.gettempdir(), "vesk-three-tabs.png"))
-        g = self.window_geometry()
         # The bar: dark, with the three tabs drawn in the strip (not empty).
-        bar = os.path.join(self.dir, "bar.png")
-        subprocess.run(["convert", os.path.join(self.dir, "orange.png"), "-crop",
-                        f"{g['WIDTH']}x78+{g['X']}+{g['Y'] + 46}", bar], check=True)
-        colours = int(subprocess.run(["convert", bar, "-format", "%k", "info:"],
-                                     capture_output=True, text=True).stdout)
+        g = self.window_geometry()
+        colours = self.colours_in(os.path.join(self.dir, "orange.png"), 0, 46, g["WIDTH"], 78)
         self.assertGreater(colours, 20, "the bar looks empty")
 
     @unittest.skipUnless(localhost_is_loopback(), "this machine does not resolve localhost to a loopback address")

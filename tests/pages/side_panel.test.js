@@ -76,14 +76,17 @@ test("panel frame: the core moves the page only with a newer request", () => {
   assert.equal($("ptitle").textContent, "Coffre à mots de passe");
   assert.equal(p.document.title, "Coffre à mots de passe · vesk");
   // The user moves to another page; a snapshot with the same request keeps it.
-  p.document.querySelector('.pn[data-page="favs"]').click();
-  assert.equal($("ptitle").textContent, "Favoris");
+  p.document.querySelector('.pn[data-page="look"]').click();
+  assert.equal($("ptitle").textContent, "Apparence");
   p.window.veskState(snap(3, "coffre"));
-  assert.equal($("ptitle").textContent, "Favoris");
-  assert.equal(p.document.querySelector('.pn[data-page="favs"] .ct').textContent, "2");
+  assert.equal($("ptitle").textContent, "Apparence");
   assert.equal(p.document.querySelector('.pn[data-page="coffre"] .ct').textContent, "ouvert");
   p.window.veskState(snap(4, "nowhere"));
   assert.equal($("ptitle").textContent, "Général", "an unknown page name shows the menu");
+  // Pages not built yet are neither listed nor shown: no empty page.
+  assert.deepEqual([...p.document.querySelectorAll(".pn")].map((b) => b.dataset.page), ["menu", "look", "coffre"]);
+  p.window.veskState(snap(5, "favs"));
+  assert.equal($("ptitle").textContent, "Général");
   assert.deepEqual(p.errors, []);
   assert.deepEqual(p.sent, [{ cmd: "ready" }]);
 });
