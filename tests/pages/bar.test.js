@@ -117,6 +117,10 @@ test("buttons send their commands", () => {
     b.$(id).click();
     assert.deepEqual(b.sent, [want], id);
   }
+  // The favourites and extensions pages are not built yet: their buttons
+  // are left out of the bar rather than opening another page.
+  const b = bar();
+  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("vault").hidden], [true, true, false]);
 });
 
 test("the keep chip reads the site state and does nothing in a ghost tab", () => {
