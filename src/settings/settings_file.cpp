@@ -49,12 +49,8 @@ class Reader {
   // Texts of an array; other elements are dropped.
   template <class Out>
   void texts(const Json& o, const char* key, Out& out) {
-    const Json* v = find(o, key);
+    const Json* v = member_of_kind(o, key, Json::value_t::array);
     if (!v) return;
-    if (!v->is_array()) {
-      complete = false;
-      return;
-    }
     out.clear();
     for (const Json& e : *v) {
       if (!e.is_string()) {
@@ -67,12 +63,8 @@ class Reader {
   }
 
   void site_map(const Json& o, const char* key, std::map<std::string, std::vector<std::string>>& out) {
-    const Json* v = find(o, key);
+    const Json* v = member_of_kind(o, key, Json::value_t::object);
     if (!v) return;
-    if (!v->is_object()) {
-      complete = false;
-      return;
-    }
     out.clear();
     for (const auto& [id, list] : v->items()) {
       if (!list.is_array()) {
@@ -104,12 +96,8 @@ class Reader {
   }
 
   void themes(const Json& o, const char* key, std::vector<MyTheme>& out) {
-    const Json* v = find(o, key);
+    const Json* v = member_of_kind(o, key, Json::value_t::array);
     if (!v) return;
-    if (!v->is_array()) {
-      complete = false;
-      return;
-    }
     out.clear();
     for (const Json& e : *v) {
       if (!e.is_object()) {
@@ -137,6 +125,16 @@ class Reader {
   static const Json* find(const Json& o, const char* key) {
     auto it = o.find(key);
     return it == o.end() ? nullptr : &*it;
+  }
+
+  // The member when it has this kind; a member of another kind is noted.
+  const Json* member_of_kind(const Json& o, const char* key, Json::value_t kind) {
+    const Json* v = find(o, key);
+    if (v && v->type() != kind) {
+      complete = false;
+      return nullptr;
+    }
+    return v;
   }
 
   // Only whole, non-negative numbers written without a fraction or exponent

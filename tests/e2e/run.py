@@ -288,15 +288,24 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(self.shows("#dd7711", "orange"),
                         "localhost did not open: " + main_colours(os.path.join(self.dir, "orange.png")))
 
-    def test_a_vault_created_from_the_panel_lands_on_disk_encrypted(self):
-        self.start("vesk://coffre")
+    def open_vault_page(self, name):
+        """vesk started on the vault page, drawn; returns the process and
+        the screenshot."""
+        p = self.start("vesk://coffre")
         self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
-        self.settled("opening", least=2)
-        # A new vault: the first password field has the focus; Enter moves on.
-        self.type_text("cheval-batterie-9")
-        self.keys("Return")
-        self.type_text("cheval-batterie-9")
-        self.keys("Return")
+        return p, self.settled(name, least=2)
+
+    def create_vault(self, password):
+        """A new vault from the panel: the first password field has the
+        focus, Enter moves to the second, Enter creates."""
+        p, _ = self.open_vault_page("opening")
+        for _ in range(2):
+            self.type_text(password)
+            self.keys("Return")
+        return p
+
+    def test_a_vault_created_from_the_panel_lands_on_disk_encrypted(self):
+        self.create_vault("cheval-batterie-9")
         vault = os.path.join(self.dir, "Vesk-data", "coffre.vesk")
         self.assertTrue(wait_for(lambda: os.path.exists(vault), 20), "no vault file")
         with open(vault, "rb") as f:
@@ -344,13 +353,7 @@ class VeskCase(unittest.TestCase):
 
     def test_vault_login_added_unlocked_after_a_restart_revealed_and_locked(self):
         vault = os.path.join(self.dir, "Vesk-data", "coffre.vesk")
-        p = self.start("vesk://coffre")
-        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
-        self.settled("opening", least=2)
-        self.type_text("cheval-batterie-9")
-        self.keys("Return")
-        self.type_text("cheval-batterie-9")
-        self.keys("Return")
+        p = self.create_vault("cheval-batterie-9")
         self.assertTrue(wait_for(lambda: os.path.exists(vault), 20), "no vault file")
         time.sleep(1)
         empty_size = os.path.getsize(vault)
@@ -369,9 +372,7 @@ class VeskCase(unittest.TestCase):
         p.wait()
         time.sleep(1)
         # Started again, the vault is locked: a wrong password, then the right one.
-        self.start("vesk://coffre")
-        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
-        locked = self.settled("locked", least=2)
+        _, locked = self.open_vault_page("locked")
         self.type_text("pas-le-bon-mot")
         self.keys("Return")
         wrong = self.settled("wrong", least=2)

@@ -65,36 +65,12 @@ function quietConsole() {
   return vc;
 }
 
-// A shell page in one mode. `sent` holds every command as a parsed object.
-function loadShell(mode, { theme = "noir", i18n = "" } = {}) {
-  const html = read("shell.html")
-    .split("__MODE__").join(mode)
-    .split("__THEME__").join(theme)
-    .split("__I18N__").join(i18n);
-  const sent = [];
+// A page as the engine would run it: scripts on, the fake clock and pointer
+// in place, and `ipc.postMessage` handed to `post`.
+function pageDom(html, url, post, before) {
   let clock;
   const virtualConsole = quietConsole();
   const dom = new JSDOM(html, {
-    url: "http://vesk.localhost/",
-    runScripts: "dangerously",
-    pretendToBeVisual: true,
-    virtualConsole,
-    beforeParse(window) {
-      clock = installClock(window);
-      installPointer(window);
-      window.ipc = { postMessage: (text) => sent.push(JSON.parse(text)) };
-    },
-  });
-  const window = dom.window;
-  return { dom, window, document: window.document, sent, clock, errors: virtualConsole.errors };
-}
-
-// A page (the site) with one of the injected scripts run at its start.
-function loadWithScript(scriptText, { url = "https://site.example/page.html", body = "", before } = {}) {
-  const sent = [];
-  let clock;
-  const virtualConsole = quietConsole();
-  const dom = new JSDOM(`<!doctype html><html><head></head><body>${body}</body></html>`, {
     url,
     runScripts: "dangerously",
     pretendToBeVisual: true,
@@ -102,13 +78,64 @@ function loadWithScript(scriptText, { url = "https://site.example/page.html", bo
     beforeParse(window) {
       clock = installClock(window);
       installPointer(window);
-      window.ipc = { postMessage: (text) => sent.push(String(text)) };
+      window.ipc = { postMessage: post };
       if (before) before(window);
     },
   });
-  const window = dom.window;
-  window.eval(scriptText);
-  return { dom, window, document: window.document, sent, clock, errors: virtualConsole.errors };
+  return { dom, window: dom.window, document: dom.window.document, clock, errors: virtualConsole.errors };
+}
+
+// A shell page in one mode. `sent` holds every command as a parsed object.
+function loadShell(mode, { theme = "noir", i18n = "" } = {}) {
+  const html = read("shell.html")
+    .split("__MODE__").join(mode)
+    .split("__THEME__").join(theme)
+    .split("__I18N__").join(i18n);
+  const sent = [];
+  return { ...pageDom(html, "http://vesk.localhost/", (text) => sent.push(JSON.parse(text))), sent };
+}
+
+// The shell in panel mode with helpers to find, click and fill its controls;
+// the snapshot (if any) is drawn and the commands sent so far forgotten.
+function loadPanel(snap, opts) {
+  const p = loadShell("panel", opts);
+  p.$ = (id) => p.document.getElementById(id);
+  p.q = (sel) => p.document.querySelector("#pbody " + sel);
+  p.qa = (sel) => Array.from(p.document.querySelectorAll("#pbody " + sel));
+  p.state = (s) => p.window.veskState(s);
+  p.act = (act, v) => {
+    const el = p.qa(`[data-act="${act}"]`).find((x) => v === undefined || x.dataset.v === String(v));
+    if (!el) throw new Error("no control " + act + " " + (v === undefined ? "" : v));
+    el.click();
+  };
+  // A field by its key; a key drawn with a per-item suffix ("-3") is found
+  // by its plain name too.
+  p.field = (k) => p.qa("input[data-k]").find((i) => i.dataset.k === k || i.dataset.k.replace(/-\d+$/, "") === k) || null;
+  p.enter = (input, k = "Enter") => key(p.window, input, k);
+  p.text = () => p.$("pbody").textContent;
+  p.active = () => p.document.activeElement;
+  if (snap) p.state(snap);
+  p.sent.length = 0;
+  return p;
+}
+
+// The localisation script as the core builds it for English.
+function englishScript() {
+  const table = JSON.parse(read("i18n/en.json"));
+  const pack = { lang: "en", rtl: false, dot: ".", sp: " ", d: table.k, p: Object.entries(table.p) };
+  return read("i18n/localise.js").replace("__PACK__", JSON.stringify(pack).replace(/<\//g, "<\\/"));
+}
+
+// Lets the page's pending microtasks and observers run.
+const settle = () => new Promise((r) => setImmediate(r));
+
+// A page (the site) with one of the injected scripts run at its start.
+function loadWithScript(scriptText, { url = "https://site.example/page.html", body = "", before } = {}) {
+  const sent = [];
+  const html = `<!doctype html><html><head></head><body>${body}</body></html>`;
+  const p = { ...pageDom(html, url, (text) => sent.push(String(text)), before), sent };
+  p.window.eval(scriptText);
+  return p;
 }
 
 // The bridge as the core injects it: the offer-box labels filled in.
@@ -137,4 +164,4 @@ function pointer(window, target, type, init = {}) {
   return e;
 }
 
-module.exports = { read, loadShell, loadWithScript, bridgeText, popupText, key, pointer };
+module.exports = { read, pageDom, loadShell, loadPanel, englishScript, settle, loadWithScript, bridgeText, popupText, key, pointer };

@@ -3,15 +3,8 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { read, loadShell } = require("./harness");
+const { read, pageDom, loadShell, englishScript, settle } = require("./harness");
 
-// The localisation script as the core builds it for English.
-function englishScript() {
-  const table = JSON.parse(read("i18n/en.json"));
-  const pack = { lang: "en", rtl: false, dot: ".", sp: " ", d: table.k, p: Object.entries(table.p) };
-  return read("i18n/localise.js").replace("__PACK__", JSON.stringify(pack).replace(/<\//g, "<\\/"));
-}
-const settle = () => new Promise((r) => setImmediate(r));
 
 test("English bar: fixed texts translated, page titles and user names kept", async () => {
   const b = loadShell("bar", { i18n: englishScript() });
@@ -52,7 +45,6 @@ test("English bar: fixed texts translated, page titles and user names kept", asy
 });
 
 test("English start page: its own texts translated, favourite names kept", async () => {
-  const { JSDOM } = require("jsdom");
   const home = { favs: [{ name: "Favoris", url: "https://blog.example/" }], max: 24 };
   const html = read("start.html")
     .split("{{THEME}}").join("noir")
@@ -61,14 +53,15 @@ test("English start page: its own texts translated, favourite names kept", async
     .split("{{LOOK}}").join("null")
     .split("{{HOME}}").join(JSON.stringify(home))
     .split("__I18N__").join(englishScript());
-  const dom = new JSDOM(html, { url: "http://vesk.localhost/start", runScripts: "dangerously", pretendToBeVisual: true });
-  const doc = dom.window.document;
+  const page = pageDom(html, "http://vesk.localhost/start", () => {});
+  const doc = page.document;
   await settle();
   assert.equal(doc.title, "New tab");
   assert.equal(doc.getElementById("q").placeholder, "Search with DuckDuckGo or type an address");
   assert.equal(doc.querySelector(".tile span").textContent, "Favoris");
   // A favourite added later keeps its name too.
-  dom.window.veskHome({ favs: [{ name: "Réglages", url: "https://a.example/" }] });
+  page.window.veskHome({ favs: [{ name: "Réglages", url: "https://a.example/" }] });
   await settle();
   assert.equal(doc.querySelector(".tile span").textContent, "Réglages");
+  assert.deepEqual(page.errors, []);
 });

@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { read, loadShell, key, pointer } = require("./harness");
+const { read, loadPanel, englishScript, settle, key, pointer } = require("./harness");
 
 const THEMES = [
   { id: "noir", name: "Noir" }, { id: "graphite", name: "Graphite" }, { id: "minuit", name: "Minuit" },
@@ -24,22 +24,8 @@ function snapshot(o = {}) {
 }
 
 function panel(snap = snapshot(), opts) {
-  const p = loadShell("panel", opts);
-  p.$ = (id) => p.document.getElementById(id);
-  p.q = (sel) => p.document.querySelector("#pbody " + sel);
-  p.qa = (sel) => Array.from(p.document.querySelectorAll("#pbody " + sel));
-  p.state = (s) => p.window.veskState(s);
-  p.act = (act, v) => {
-    const el = p.qa(`[data-act="${act}"]`).find((x) => v === undefined || x.dataset.v === String(v));
-    assert.ok(el, "no control " + act + " " + (v === undefined ? "" : v));
-    el.click();
-  };
-  p.field = (k) => p.qa("input[data-k]").find((i) => i.dataset.k === k) || null;
+  const p = loadPanel(snap, opts);
   p.type = (input, text) => { input.focus(); input.value = text; };
-  p.enter = (input, k = "Enter") => key(p.window, input, k);
-  p.text = () => p.$("pbody").textContent;
-  p.state(snap);
-  p.sent.length = 0;
   return p;
 }
 const look = (o = {}) => snapshot(Object.assign({ page: { seq: 1, name: "look" } }, o));
@@ -386,13 +372,6 @@ test("toasts sit in the panel too and go away after 2.6 s", () => {
   assert.match(read("shell.html"), /\[data-mode="panel"\] #toast[^{]*\{[^}]*bottom:[^}]*max-width: 420px/);
 });
 
-// The localisation script as the core builds it for English.
-function englishScript() {
-  const table = JSON.parse(read("i18n/en.json"));
-  const pack = { lang: "en", rtl: false, dot: ".", sp: " ", d: table.k, p: Object.entries(table.p) };
-  return read("i18n/localise.js").replace("__PACK__", JSON.stringify(pack).replace(/<\//g, "<\\/"));
-}
-const settle = () => new Promise((r) => setImmediate(r));
 
 test("English panel: page texts translated, names the user gave kept", async () => {
   const p = panel(look({ theme: "perso", myTheme: 2, myDirty: true, myThemes: [mine(2, "Rose nuit")] }), { i18n: englishScript() });

@@ -4,7 +4,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { read, loadShell, key } = require("./harness");
+const { read, loadPanel, englishScript, settle, key } = require("./harness");
 
 // Entry ids are microseconds since 1970: past 2^50, still exact in a double.
 const ID_A = 1754000000123456, ID_B = 1754000000123457, ID_C = 9007199254740991;
@@ -32,28 +32,13 @@ function snapshot(vault = {}, o = {}) {
 const open = (o = {}, extra) => snapshot(Object.assign({ unlocked: true, entries: ENTRIES }, o), extra);
 
 function panel(snap, opts) {
-  const p = loadShell("panel", opts);
-  p.$ = (id) => p.document.getElementById(id);
-  p.q = (sel) => p.document.querySelector("#pbody " + sel);
-  p.qa = (sel) => Array.from(p.document.querySelectorAll("#pbody " + sel));
-  p.state = (s) => p.window.veskState(s);
-  p.act = (act, v) => {
-    const el = p.qa(`[data-act="${act}"]`).find((x) => v === undefined || x.dataset.v === String(v));
-    assert.ok(el, "no control " + act + " " + (v === undefined ? "" : v));
-    el.click();
-  };
-  p.field = (k) => p.qa("input[data-k]").find((i) => i.dataset.k.replace(/-\d+$/, "") === k) || null;
+  const p = loadPanel(snap, opts);
   p.type = (input, text) => {
     input.focus();
     input.value = text;
     input.dispatchEvent(new p.window.Event("input", { bubbles: true }));
   };
-  p.enter = (input) => key(p.window, input, "Enter");
-  p.text = () => p.$("pbody").textContent;
   p.errors_ = () => p.qa(".verr").map((e) => e.textContent);
-  p.active = () => p.document.activeElement;
-  if (snap) p.state(snap);
-  p.sent.length = 0;
   return p;
 }
 
@@ -461,12 +446,6 @@ test("login capture, import, filling and the never-offer list are not on the pag
   }
 });
 
-// The localisation script as the core builds it for English.
-function englishScript() {
-  const table = JSON.parse(read("i18n/en.json"));
-  const pack = { lang: "en", rtl: false, dot: ".", sp: " ", d: table.k, p: Object.entries(table.p) };
-  return read("i18n/localise.js").replace("__PACK__", JSON.stringify(pack).replace(/<\//g, "<\\/"));
-}
 
 // Every text the page writes (not the user's own names) as it stands.
 function pageTexts(p) {
@@ -517,7 +496,7 @@ test("every text of the vault page is a key of the localisation pack", async () 
 
   // And on screen: the English page shows the locked view in English.
   const en = panel(snapshot({}), { i18n: englishScript() });
-  await new Promise((r) => setImmediate(r));
+  await settle();
   assert.equal(en.$("ptitle").textContent, "Password vault");
   assert.equal(en.field("vunlock").placeholder, "master password");
   assert.equal(en.q('[data-act="vunlock"]').textContent, "Open");
