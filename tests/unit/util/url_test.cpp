@@ -11,7 +11,7 @@ namespace vesk {
 namespace {
 
 TEST(UrlParser, SerialisedAddressesReadBackUnchanged) {
-  auto table = testing::read_wpt_table(VESK_SHARED_DATA "/url/urltestdata.json");
+  auto table = testing::read_wpt_table(VESK_TEST_DATA "/url/urltestdata.json");
   ASSERT_TRUE(table.has_value());
   int checked = 0;
   for (const auto& c : *table) {

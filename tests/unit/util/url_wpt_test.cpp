@@ -47,7 +47,7 @@ std::string run_case(const Json& c) {
 }
 
 TEST(UrlParser, PassesTheWebPlatformTestsTable) {
-  auto table = testing::read_wpt_table(VESK_SHARED_DATA "/url/urltestdata.json");
+  auto table = testing::read_wpt_table(VESK_TEST_DATA "/url/urltestdata.json");
   ASSERT_TRUE(table && table->is_array());
   int total = 0;
   int passed = 0;
@@ -69,7 +69,7 @@ TEST(UrlParser, PassesTheWebPlatformTestsTable) {
 }
 
 TEST(UrlParser, PassesTheIdnaTable) {
-  auto table = testing::read_wpt_table(VESK_SHARED_DATA "/url/IdnaTestV2.json");
+  auto table = testing::read_wpt_table(VESK_TEST_DATA "/url/IdnaTestV2.json");
   ASSERT_TRUE(table && table->is_array());
   int total = 0;
   int passed = 0;
