@@ -6,16 +6,83 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <random>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <vector>
 
 namespace vesk {
 
-Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
+namespace {
+
+// Saves of one file never overlap: they share its one temporary name.
+class TargetLocks {
+ public:
+  void lock(const fs::path& p) {
+    std::unique_lock l(mu_);
+    cv_.wait(l, [&] { return !busy_.contains(p); });
+    busy_.insert(p);
+  }
+  void unlock(const fs::path& p) {
+    {
+      std::lock_guard l(mu_);
+      busy_.erase(p);
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::set<fs::path> busy_;
+};
+
+TargetLocks& target_locks() {
+  static TargetLocks locks;
+  return locks;
+}
+
+// A target that is a symbolic link (a settings file kept with the person's
+// dotfiles) is saved through to the file it names, so the link stays.
+fs::path written_path(const fs::path& target) {
+  std::error_code ec;
+  if (!fs::is_symlink(target, ec)) return target;
+  fs::path to = fs::read_symlink(target, ec);
+  if (ec) return target;
+  return to.is_absolute() ? to : target.parent_path() / to;
+}
+
+bool is_own_temp_name(const std::string& name) {
+  if (name.ends_with(kTempSuffix)) return true;
+  // Earlier builds named their temporary files "<name>.tmp-<digits>".
+  auto at = name.rfind(".tmp-");
+  if (at == std::string::npos || at + 5 == name.size()) return false;
+  return name.find_first_not_of("0123456789", at + 5) == std::string::npos;
+}
+
+}  // namespace
+
+fs::path temp_path_for(const fs::path& target) {
   fs::path tmp = target;
-  tmp += ".tmp-" + std::to_string(rng() % 1000000000);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  tmp += kTempSuffix;
+  return tmp;
+}
+
+Result<void> write_file_atomic(const fs::path& asked, std::string_view bytes) {
+  const fs::path target = written_path(asked);
+  const fs::path tmp = temp_path_for(target);
+  target_locks().lock(target);
+  struct Unlock {
+    const fs::path& p;
+    ~Unlock() { target_locks().unlock(p); }
+  } unlock{target};
+
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return fail(std::strerror(errno));
+  auto give_up = [&](int e) -> Result<void> {
+    ::unlink(tmp.c_str());
+    return fail(std::strerror(e));
+  };
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -24,23 +91,31 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
       if (errno == EINTR) continue;
       int e = errno;
       ::close(fd);
-      ::unlink(tmp.c_str());
-      return fail(std::strerror(e));
+      return give_up(e);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    return fail(std::strerror(e));
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    return fail(std::strerror(e));
-  }
+  // The descriptor is closed whether or not the flush worked.
+  int synced = ::fsync(fd) == 0 ? 0 : errno;
+  int closed = ::close(fd) == 0 ? 0 : errno;
+  if (synced || closed) return give_up(synced ? synced : closed);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return give_up(errno);
   return {};
+}
+
+std::size_t remove_temp_leftovers(const fs::path& dir) {
+  std::error_code ec;
+  std::vector<fs::path> doomed;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (it->symlink_status(sec).type() == fs::file_type::regular &&
+        is_own_temp_name(it->path().filename().string()))
+      doomed.push_back(it->path());
+  }
+  std::size_t removed = 0;
+  for (const auto& p : doomed) removed += fs::remove(p, ec) ? 1 : 0;
+  return removed;
 }
 
 std::optional<std::string> read_file(const fs::path& path, std::size_t max_bytes) {

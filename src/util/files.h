@@ -12,8 +12,20 @@ namespace vesk {
 
 namespace fs = std::filesystem;
 
-// Writes to a temporary name in the same folder, flushes, renames over target.
+// Every saved file has one temporary name: its own name + this suffix.
+inline constexpr std::string_view kTempSuffix = ".tmp";
+
+// The temporary name a save of target writes first.
+fs::path temp_path_for(const fs::path& target);
+
+// Writes to the target's temporary name in the same folder, flushes, renames
+// over target. Saves of one target wait for each other. A target that is a
+// symbolic link is saved through to the file it points to.
 Result<void> write_file_atomic(const fs::path& target, std::string_view bytes);
+
+// Start-up: removes the temporary files that interrupted saves left in dir
+// (regular files only, not folders, not links). Returns how many went.
+std::size_t remove_temp_leftovers(const fs::path& dir);
 
 // The whole file, or nothing when it cannot be read or is larger than max_bytes.
 std::optional<std::string> read_file(const fs::path& path,

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "util/files.h"
+
 namespace vesk {
 
 namespace fs = std::filesystem;
@@ -69,6 +71,15 @@ std::optional<bool> has_portable_data(const System& system) {
   if (!exe) return std::nullopt;
   std::error_code ec;
   return fs::is_directory(exe->parent_path() / "Vesk-data", ec);
+}
+
+void remove_interrupted_saves(const DataDir& dir) {
+  remove_temp_leftovers(dir.root);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.extensions_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (it->symlink_status(sec).type() == fs::file_type::directory) remove_temp_leftovers(it->path());
+  }
 }
 
 }  // namespace vesk

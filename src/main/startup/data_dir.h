@@ -23,6 +23,10 @@ DataDir resolve_data_dir(const System& system);
 // The paths of a data folder at root (nothing is created).
 DataDir data_dir_at(const std::filesystem::path& root);
 
+// Start-up: removes the temporary files of saves that a crash or a kill
+// interrupted, in the data folder and in each extension's folder.
+void remove_interrupted_saves(const DataDir& dir);
+
 // True when a folder Vesk-data exists beside the executable (an installed or
 // portable copy). Unknown when the executable's path cannot be read.
 std::optional<bool> has_portable_data(const System& system);

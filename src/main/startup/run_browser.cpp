@@ -1,5 +1,8 @@
 #include "main/startup/run_browser.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "main/app/layout.h"
 #include "main/app/loop.h"
 #include "main/pages/internal_pages.h"
@@ -18,6 +21,10 @@
 
 namespace vesk {
 
+namespace {
+constexpr Millis kWorkersAtExit{3000};
+}  // namespace
+
 Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDir& dir,
                                                 const std::optional<std::string>& launch_url,
                                                 std::unique_ptr<InstanceChannel> channel) {
@@ -29,6 +36,7 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   // Leftovers of interrupted extension installs and removals.
   remove_leftovers(dir.extensions_dir);
   remove_stale_copies(dir.root);
+  remove_interrupted_saves(dir);
   s->settings = load_settings(dir.settings_file, dir.root);
   set_active_language(resolve_language(s->settings.lang));
   s->i18n_script = localisation_script();
@@ -66,7 +74,11 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
 
   s->vault = prepare_vault_state(dir.vault_file, loop.now());
 
-  if (s->settings.games_side) set_side_view(*s, true);
+  // The side column holds the games. Until their page exists it would show
+  // nothing and could not be turned off, so it stays closed whatever the
+  // stored setting says (the setting is kept for when it returns).
+  constexpr bool kGamesColumnBuilt = false;
+  if (kGamesColumnBuilt && s->settings.games_side) set_side_view(*s, true);
   render_internal_pages(*s, false);
   open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
   s->spare_deadline = loop.now() + kSpareFirstDelay;
@@ -85,7 +97,15 @@ int run_browser(Platform& platform, const DataDir& dir,
                 std::unique_ptr<InstanceChannel> channel) {
   auto state = start_browser(platform, dir, launch_url, std::move(channel));
   if (!state) return 1;
-  return run_loop(**state);
+  int code = run_loop(**state);
+  // A job still running uses what the program is about to destroy (the key
+  // store, the profile): wait for it, and past the limit end here, before
+  // anything is torn down under it.
+  if (!(*state)->workers.finish(kWorkersAtExit)) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;
 }
 
 int run_loop(AppState& s) {

@@ -1,16 +1,19 @@
 #include "platform/posix/unix_socket_channel.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace vesk {
 
@@ -40,6 +43,101 @@ bool fill_address(sockaddr_un& addr, const fs::path& path) {
   if (s.size() >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
   return true;
+}
+
+// One hand-over in progress: what the client has sent so far, and the moment
+// it must be whole by. A text that is not whole by then is dropped, never
+// handed on, so a stalled client can't make the browser open half an address.
+struct Client {
+  int fd;
+  std::string text;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+constexpr auto kHandOverDeadline = std::chrono::seconds(2);
+constexpr std::size_t kMaxClients = 16;
+constexpr auto kAcceptBackOff = std::chrono::milliseconds(200);
+
+// Reads what the client has ready. True while the client is still sending;
+// false once its text is whole (shutdown seen), too long or failed.
+enum class ReadState { More, Whole, Dropped };
+ReadState read_some(Client& c) {
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      c.text.append(buf, static_cast<std::size_t>(n));
+      if (c.text.size() > kMaxMessage) return ReadState::Dropped;
+      continue;
+    }
+    if (n == 0) return ReadState::Whole;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return ReadState::More;
+    return ReadState::Dropped;
+  }
+}
+
+// Serves every client from one thread, each against its own absolute
+// deadline: a client trickling bytes never delays another's hand-over, and a
+// failing accept (no file descriptors left) only pauses the listener.
+void serve_loop(int listen_fd, std::function<bool(std::string)> deliver) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<Client> clients;
+  Clock::time_point accept_again{};
+  while (true) {
+    Clock::time_point now = Clock::now();
+    std::vector<pollfd> fds;
+    bool listening = now >= accept_again;
+    fds.push_back({listening ? listen_fd : -1, POLLIN, 0});
+    Clock::time_point wake = listening ? now + std::chrono::hours(1) : accept_again;
+    for (const Client& c : clients) {
+      fds.push_back({c.fd, POLLIN, 0});
+      wake = std::min(wake, c.deadline);
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+    int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait + 1, 0, 3600000)));
+    if (ready < 0 && errno != EINTR) return;
+    now = Clock::now();
+
+    // Clients first, in the order they came, so a whole text is never lost
+    // to a newcomer taking its place.
+    std::vector<Client> still;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      Client& c = clients[i];
+      ReadState r = ready > 0 && (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) ? read_some(c)
+                                                                                     : ReadState::More;
+      if (r == ReadState::More && now >= c.deadline) r = ReadState::Dropped;
+      if (r == ReadState::More) {
+        still.push_back(std::move(c));
+        continue;
+      }
+      ::close(c.fd);
+      if (r == ReadState::Whole && !deliver(std::move(c.text))) {
+        for (std::size_t j = i + 1; j < clients.size(); ++j) ::close(clients[j].fd);
+        for (Client& k : still) ::close(k.fd);
+        return;
+      }
+    }
+    clients = std::move(still);
+
+    if (!listening || ready <= 0 || !(fds[0].revents & POLLIN)) continue;
+    int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) accept_again = now + kAcceptBackOff;
+      continue;
+    }
+    if (!peer_is_same_user(fd)) {
+      ::close(fd);
+      continue;
+    }
+    // At the cap the client that has waited longest gives way: it had its
+    // chance, and the newcomer is likely a person starting vesk right now.
+    if (clients.size() >= kMaxClients) {
+      ::close(clients.front().fd);
+      clients.erase(clients.begin());
+    }
+    clients.push_back({fd, {}, now + kHandOverDeadline});
+  }
 }
 
 class UnixSocketChannel final : public InstanceChannel {
@@ -114,7 +212,7 @@ class UnixSocketChannel final : public InstanceChannel {
     listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) return false;
     if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd_, 16) != 0) {
+        ::listen(listen_fd_, SOMAXCONN) != 0) {
       ::close(listen_fd_);
       listen_fd_ = -1;
       return false;
@@ -126,34 +224,7 @@ class UnixSocketChannel final : public InstanceChannel {
   void serve(std::function<bool(std::string)> deliver) override {
     if (listen_fd_ < 0 && !claim()) return;
     serving_ = true;
-    int listen_fd = listen_fd_;
-    std::thread([listen_fd, deliver = std::move(deliver)] {
-      while (true) {
-        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-          if (errno == EINTR || errno == ECONNABORTED) continue;
-          return;
-        }
-        if (!peer_is_same_user(fd)) {
-          ::close(fd);
-          continue;
-        }
-        // A client that stalls must not hold the channel for long.
-        timeval tv{2, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        std::string text;
-        char buf[65536];
-        while (text.size() <= kMaxMessage) {
-          ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          text.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        if (text.size() > kMaxMessage) continue;
-        if (!deliver(std::move(text))) return;
-      }
-    }).detach();
+    std::thread(serve_loop, listen_fd_, std::move(deliver)).detach();
   }
 
  private:

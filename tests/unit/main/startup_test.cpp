@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -102,6 +106,47 @@ TEST(InstanceChannel, HandsTheAddressToTheRunningBrowser) {
   EXPECT_EQ(got[1], "");
 }
 
+// A client that sends part of an address and stalls must neither hold up
+// another start's hand-over nor have its half text opened.
+TEST(InstanceChannel, AStalledClientNeitherDelaysOthersNorHandsOverHalfAText) {
+  TempDir t;
+  fs::permissions(t.path, fs::perms::owner_all, fs::perm_options::replace);
+  auto server = make_unix_socket_channel(t.path, "vesk-stall");
+  ASSERT_TRUE(server->claim());
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> got;
+  server->serve([&](std::string text) {
+    std::lock_guard l(mu);
+    got.push_back(std::move(text));
+    cv.notify_all();
+    return true;
+  });
+
+  int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = (t.path / "vesk-stall").string();
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::connect(stalled, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::send(stalled, "https://half", 12, MSG_NOSIGNAL), 12);
+
+  auto other = make_unix_socket_channel(t.path, "vesk-stall");
+  EXPECT_EQ(other->send("https://whole.example/"), SendResult::Sent);
+  std::unique_lock l(mu);
+  ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return !got.empty(); }));
+  EXPECT_EQ(got.front(), "https://whole.example/");
+  // Past the stalled client's deadline: its half address was dropped, never
+  // handed on, and the client was let go.
+  cv.wait_for(l, std::chrono::seconds(3), [&] { return got.size() > 1; });
+  EXPECT_EQ(got, std::vector<std::string>{"https://whole.example/"});
+  timeval tv{5, 0};
+  ::setsockopt(stalled, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  char c;
+  EXPECT_EQ(::recv(stalled, &c, 1, 0), 0);
+  ::close(stalled);
+}
+
 TEST(InstanceChannel, AStaleSocketDoesNotBlockStartUp) {
   TempDir t;
   {
@@ -111,6 +156,21 @@ TEST(InstanceChannel, AStaleSocketDoesNotBlockStartUp) {
   auto c = make_unix_socket_channel(t.path, "vesk-stale");
   EXPECT_EQ(c->send("x"), SendResult::NoServer);
   EXPECT_TRUE(c->claim());
+}
+
+TEST(DataDir, StartUpRemovesTheTemporaryFilesOfInterruptedSaves) {
+  TempDir t;
+  DataDir dir = data_dir_at(t.path);
+  fs::create_directories(dir.extensions_dir / "abcdefghijklmnopabcdefghijklmnop");
+  for (const fs::path& p : {dir.root / "reglages.json.tmp", dir.root / "coffre.vesk.tmp-42",
+                            dir.extensions_dir / "abcdefghijklmnopabcdefghijklmnop" / "manifest.json.tmp"})
+    std::ofstream(p) << "half";
+  std::ofstream(dir.root / "reglages.json") << "{}";
+  remove_interrupted_saves(dir);
+  EXPECT_FALSE(fs::exists(dir.root / "reglages.json.tmp"));
+  EXPECT_FALSE(fs::exists(dir.root / "coffre.vesk.tmp-42"));
+  EXPECT_FALSE(fs::exists(dir.extensions_dir / "abcdefghijklmnopabcdefghijklmnop" / "manifest.json.tmp"));
+  EXPECT_TRUE(fs::exists(dir.root / "reglages.json"));
 }
 
 TEST(PrivateRuntimeDir, RefusesAFolderOthersCanReach) {
