@@ -41,9 +41,9 @@ Result<fs::path> fetch_package(std::string_view id, const fs::path& extensions_d
   return unpack_package(response->body, extensions_dir, id, target_name, PackageSource::Store);
 }
 
-void start_install(ProxyPtr proxy, std::vector<std::string> ids, fs::path extensions_dir,
+void start_install(Workers& workers, ProxyPtr proxy, std::vector<std::string> ids, fs::path extensions_dir,
                    StoreEndpoints endpoints) {
-  std::thread([proxy = std::move(proxy), ids = std::move(ids), dir = std::move(extensions_dir),
+  workers.run([proxy = std::move(proxy), ids = std::move(ids), dir = std::move(extensions_dir),
                endpoints = std::move(endpoints)] {
     for (std::size_t i = 0; i < ids.size(); ++i) {
       auto folder = fetch_package(ids[i], dir, ids[i], endpoints);
@@ -51,7 +51,7 @@ void start_install(ProxyPtr proxy, std::vector<std::string> ids, fs::path extens
                                           : Result<std::string>(fail(folder.error()));
       (void)proxy->post(ExtInstalled{std::move(result), i + 1 == ids.size()});
     }
-  }).detach();
+  });
 }
 
 }  // namespace vesk

@@ -9,6 +9,7 @@
 #include "extensions/store_config.h"
 #include "main/proxy.h"
 #include "util/result.h"
+#include "util/workers.h"
 
 namespace vesk {
 
@@ -24,10 +25,10 @@ Result<fs::path> fetch_package(std::string_view id, const fs::path& extensions_d
                                std::string_view target_name,
                                const StoreEndpoints& endpoints = default_store_endpoints());
 
-// Runs fetch_package for each id in order on a thread of its own, posting one
+// Runs fetch_package for each id in order through workers, posting one
 // ExtInstalled per id (`last` on the final one). One failure does not stop
 // the others.
-void start_install(ProxyPtr proxy, std::vector<std::string> ids, fs::path extensions_dir,
+void start_install(Workers& workers, ProxyPtr proxy, std::vector<std::string> ids, fs::path extensions_dir,
                    StoreEndpoints endpoints = default_store_endpoints());
 
 }  // namespace vesk

@@ -29,18 +29,18 @@ Result<std::vector<StoreHit>> store_hits_of(const StoreResults& event) {
 }
 
 ExtUpdateResult update_result_event(const UpdateOutcome& outcome, bool last) {
-  if (outcome.kind == UpdateOutcome::Kind::Failed) return ExtUpdateResult{fail(outcome.text), last};
+  if (outcome.kind == UpdateOutcome::Kind::Failed) return ExtUpdateResult{outcome.id, fail(outcome.text), last};
   Json body = {{"id", outcome.id}};
   body["version"] = outcome.kind == UpdateOutcome::Kind::Staged ? Json(outcome.text) : Json(nullptr);
-  return ExtUpdateResult{body.dump(-1, ' ', false, Json::error_handler_t::replace), last};
+  return ExtUpdateResult{outcome.id, body.dump(-1, ' ', false, Json::error_handler_t::replace), last};
 }
 
 UpdateOutcome update_outcome_of(const ExtUpdateResult& event) {
-  if (!event.result) return {"", UpdateOutcome::Kind::Failed, event.result.error()};
+  if (!event.result) return {event.id, UpdateOutcome::Kind::Failed, event.result.error()};
   auto body = parse_json(*event.result);
-  if (!body || !body->is_object()) return {"", UpdateOutcome::Kind::Failed, "réponse illisible"};
+  if (!body || !body->is_object()) return {event.id, UpdateOutcome::Kind::Failed, "réponse illisible"};
   UpdateOutcome out;
-  out.id = text_member(*body, "id").value_or("");
+  out.id = event.id;
   if (auto version = text_member(*body, "version")) {
     out.kind = UpdateOutcome::Kind::Staged;
     out.text = *version;

@@ -29,7 +29,6 @@ StoreResults store_results_event(std::string query, const Result<std::vector<Sto
 Result<std::vector<StoreHit>> store_hits_of(const StoreResults& event);
 
 ExtUpdateResult update_result_event(const UpdateOutcome& outcome, bool last);
-// A failed check's id is not carried: the UI thread only counts failures.
 UpdateOutcome update_outcome_of(const ExtUpdateResult& event);
 
 }  // namespace vesk

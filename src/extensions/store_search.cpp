@@ -115,13 +115,13 @@ Result<std::vector<StoreHit>> search_store(std::string_view query, std::string_v
   return hits;
 }
 
-void start_store_search(ProxyPtr proxy, std::string query, std::string interface_language,
+void start_store_search(Workers& workers, ProxyPtr proxy, std::string query, std::string interface_language,
                         StoreEndpoints endpoints) {
-  std::thread([proxy = std::move(proxy), query = std::move(query),
+  workers.run([proxy = std::move(proxy), query = std::move(query),
                language = std::move(interface_language), endpoints = std::move(endpoints)]() mutable {
     auto result = search_store(query, language, endpoints);
     (void)proxy->post(store_results_event(std::move(query), result));
-  }).detach();
+  });
 }
 
 }  // namespace vesk

@@ -8,6 +8,7 @@
 #include "extensions/store_config.h"
 #include "main/proxy.h"
 #include "util/result.h"
+#include "util/workers.h"
 
 namespace vesk {
 
@@ -34,9 +35,9 @@ std::string store_search_url(std::string_view query, std::string_view language_t
 Result<std::vector<StoreHit>> search_store(std::string_view query, std::string_view interface_language,
                                            const StoreEndpoints& endpoints);
 
-// Runs search_store on a thread of its own and posts one StoreResults with the
+// Runs search_store through workers and posts one StoreResults with the
 // query it was started with.
-void start_store_search(ProxyPtr proxy, std::string query, std::string interface_language,
+void start_store_search(Workers& workers, ProxyPtr proxy, std::string query, std::string interface_language,
                         StoreEndpoints endpoints = default_store_endpoints());
 
 }  // namespace vesk

@@ -76,16 +76,16 @@ UpdateOutcome check_for_update(std::string_view id, std::string_view installed_v
   return {out.id, UpdateOutcome::Kind::Staged, *offered};
 }
 
-void start_update_check(ProxyPtr proxy, std::vector<std::pair<std::string, std::string>> installed,
+void start_update_check(Workers& workers, ProxyPtr proxy, std::vector<std::pair<std::string, std::string>> installed,
                         fs::path extensions_dir, StoreEndpoints endpoints) {
-  std::thread([proxy = std::move(proxy), installed = std::move(installed), dir = std::move(extensions_dir),
+  workers.run([proxy = std::move(proxy), installed = std::move(installed), dir = std::move(extensions_dir),
                endpoints = std::move(endpoints)] {
     for (std::size_t i = 0; i < installed.size(); ++i) {
       const auto& [id, version] = installed[i];
       UpdateOutcome outcome = check_for_update(id, version, dir, endpoints);
       (void)proxy->post(update_result_event(outcome, i + 1 == installed.size()));
     }
-  }).detach();
+  });
 }
 
 }  // namespace vesk

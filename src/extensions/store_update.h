@@ -13,6 +13,7 @@
 #include "extensions/store_config.h"
 #include "extensions/store_events.h"
 #include "main/proxy.h"
+#include "util/workers.h"
 
 namespace vesk {
 
@@ -34,9 +35,9 @@ std::string update_check_url(std::string_view id, std::string_view installed_ver
 UpdateOutcome check_for_update(std::string_view id, std::string_view installed_version,
                                const fs::path& extensions_dir, const StoreEndpoints& endpoints);
 
-// Checks each (id, installed version) in order on a thread of its own and
+// Checks each (id, installed version) in order through workers and
 // posts one ExtUpdateResult per extension (`last` on the final one).
-void start_update_check(ProxyPtr proxy, std::vector<std::pair<std::string, std::string>> installed,
+void start_update_check(Workers& workers, ProxyPtr proxy, std::vector<std::pair<std::string, std::string>> installed,
                         fs::path extensions_dir, StoreEndpoints endpoints = default_store_endpoints());
 
 }  // namespace vesk

@@ -1,4 +1,5 @@
 #include "extensions/zip_extract.h"
+#include "util/file_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,7 +87,7 @@ bool is_safe_entry_name(std::string_view name) {
     std::size_t slash = rest.find('/', start);
     std::size_t end = slash == std::string_view::npos ? rest.size() : slash;
     std::string_view part = rest.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
+    if (!is_safe_name(part)) return false;
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }

@@ -39,7 +39,8 @@ struct FavIconFetched { std::uint64_t fav; std::optional<IconBytes> icon; };
 struct BackgroundCopied { Result<std::string> result; };
 struct CaptureExclusion { bool on; };
 struct GameIcon { std::uint64_t game; std::optional<IconBytes> icon; };
-struct ExtUpdateResult { Result<std::string> result; bool last; };
+// The extension's id always, failed checks included; result as above.
+struct ExtUpdateResult { std::string id; Result<std::string> result; bool last; };
 struct BackupDone { std::string kind; bool error; std::string text; };
 struct AudioDevice { std::string id; std::string name; };
 struct AudioDevices { std::vector<AudioDevice> devices; std::string default_id; };

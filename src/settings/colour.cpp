@@ -64,11 +64,4 @@ Rgb mix(Rgb a, Rgb b, float t) {
   return {mix_channel(a.r, b.r, t), mix_channel(a.g, b.g, t), mix_channel(a.b, b.b, t)};
 }
 
-bool is_video_name(std::string_view name) {
-  auto dot = name.rfind('.');
-  std::string ext = ascii_lower(dot == std::string_view::npos ? name : name.substr(dot + 1));
-  return ext == "mp4" || ext == "m4v" || ext == "webm" || ext == "mov" || ext == "ogv" ||
-         ext == "mkv";
-}
-
 }  // namespace vesk

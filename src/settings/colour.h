@@ -25,7 +25,4 @@ float luminance(Rgb c);
 // Per channel round((b - a) * t + a), halves away from zero, within 0..255.
 Rgb mix(Rgb a, Rgb b, float t);
 
-// A background file the start page plays as a video (by its extension).
-bool is_video_name(std::string_view name);
-
 }  // namespace vesk

@@ -13,6 +13,7 @@
 
 #include "settings/palette.h"
 #include "util/text.h"
+#include "util/file_names.h"
 
 namespace vesk {
 
@@ -23,7 +24,8 @@ namespace {
 constexpr std::string_view kCopyPrefix = ".copie-";
 
 bool name_chars_ok(std::string_view name) {
-  if (name.empty() || name.size() > 255 || name.find("..") != std::string_view::npos) return false;
+  // Our own copies are named from a short alphabet; anything else is not ours.
+  if (!is_safe_name(name) || name.find("..") != std::string_view::npos) return false;
   for (char c : name) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
               c == '-' || c == '_' || c == '.';
@@ -84,8 +86,7 @@ bool is_look_file_name(std::string_view name, LookKind kind) {
 
 bool is_stored_look_file(const fs::path& data_dir, std::string_view name, LookKind kind) {
   if (!is_look_file_name(name, kind)) return false;
-  std::error_code ec;
-  return fs::symlink_status(data_dir / std::string(name), ec).type() == fs::file_type::regular;
+  return is_regular_file_in(data_dir, name);
 }
 
 Look current_look(const Settings& s) {

@@ -3,6 +3,7 @@
 #include "settings/colour.h"
 #include "settings/my_themes.h"
 #include "settings/palette.h"
+#include "util/media_types.h"
 
 namespace vesk {
 

@@ -1,4 +1,5 @@
 #include "settings/palette.h"
+#include "util/media_types.h"
 
 #include <algorithm>
 

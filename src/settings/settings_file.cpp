@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "settings/look_files.h"
 #include "settings/palette.h"
@@ -16,6 +17,67 @@ namespace vesk {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The members of the file, in the file's order. This one table drives both
+// reading and writing: a member added here is read and written alike.
+template <class L, class F>
+void look_members(L& l, F&& f) {
+  f("bg_image", l.bg_image);
+  f("bg_blur", l.bg_blur);
+  f("bg_dim", l.bg_dim);
+  f("logo_image", l.logo_image);
+  f("logo_size", l.logo_size);
+}
+
+template <class T, class F>
+void theme_members(T& t, F&& f) {
+  f("id", t.id);
+  f("name", t.name);
+  f("bg", t.bg);
+  f("accent", t.accent);
+  f("text", t.text);
+  f("look", t.look);
+}
+
+template <class S, class F>
+void settings_members(S& s, F&& f) {
+  f("theme", s.theme);
+  f("engine", s.engine);
+  f("kept", s.kept);
+  f("autoclean", s.autoclean);
+  f("disabled_exts", s.disabled_exts);
+  f("pinned_exts", s.pinned_exts);
+  f("custom_bg", s.custom_bg);
+  f("custom_accent", s.custom_accent);
+  f("bg_image", s.bg_image);
+  f("bg_blur", s.bg_blur);
+  f("bg_dim", s.bg_dim);
+  f("bg_version", s.bg_version);
+  f("logo_image", s.logo_image);
+  f("logo_version", s.logo_version);
+  f("logo_size", s.logo_size);
+  f("anti_stream", s.anti_stream);
+  f("never_save", s.never_save);
+  f("default_ask", s.default_ask);
+  f("dl_ask", s.dl_ask);
+  f("dl_dir", s.dl_dir);
+  f("smartscreen", s.smartscreen);
+  f("lang", s.lang);
+  f("games_side", s.games_side);
+  f("ext_sites", s.ext_sites);
+  f("vault_lock_min", s.vault_lock_min);
+  f("vault_lock_hidden", s.vault_lock_hidden);
+  f("backup_auto", s.backup_auto);
+  f("custom_text", s.custom_text);
+  f("my_themes", s.my_themes);
+  f("my_theme", s.my_theme);
+  f("my_next", s.my_next);
+  f("base_look", s.base_look);
+  f("audio_device", s.audio_device);
+  f("audio_volume", s.audio_volume);
+  f("audio_mute", s.audio_mute);
+  f("first_run_done", s.first_run_done);
+}
 
 // Reads typed members out of a parsed object. A member of the wrong type is
 // left at its default and noted, so the caller can keep the file aside.
@@ -87,11 +149,7 @@ class Reader {
       return std::nullopt;
     }
     Look l;
-    text(v, "bg_image", l.bg_image);
-    number(v, "bg_blur", l.bg_blur);
-    number(v, "bg_dim", l.bg_dim);
-    text(v, "logo_image", l.logo_image);
-    number(v, "logo_size", l.logo_size);
+    look_members(l, [&](const char* key, auto& out) { member(v, key, out); });
     return l;
   }
 
@@ -105,12 +163,7 @@ class Reader {
         continue;
       }
       MyTheme t;
-      number(e, "id", t.id);
-      text(e, "name", t.name);
-      text(e, "bg", t.bg);
-      text(e, "accent", t.accent);
-      text(e, "text", t.text);
-      if (const Json* l = find(e, "look")) t.look = look(*l);
+      theme_members(t, [&](const char* key, auto& out) { member(e, key, out); });
       // 0 means "no custom theme": a theme with it could never be applied
       // or told apart, so it is dropped (and the file kept aside).
       if (t.id == 0) {
@@ -119,6 +172,19 @@ class Reader {
       }
       out.push_back(std::move(t));
     }
+  }
+
+  // One member of o into out, read by out's type.
+  template <class T>
+  void member(const Json& o, const char* key, T& out) {
+    if constexpr (std::is_same_v<T, std::string>) text(o, key, out);
+    else if constexpr (std::is_same_v<T, bool>) flag(o, key, out);
+    else if constexpr (std::is_unsigned_v<T>) number(o, key, out);
+    else if constexpr (std::is_same_v<T, std::optional<Look>>) {
+      if (const Json* l = find(o, key)) out = look(*l);
+    } else if constexpr (std::is_same_v<T, std::vector<MyTheme>>) themes(o, key, out);
+    else if constexpr (std::is_same_v<T, std::map<std::string, std::vector<std::string>>>) site_map(o, key, out);
+    else texts(o, key, out);
   }
 
  private:
@@ -153,22 +219,41 @@ void clamp_look(Look& l) {
   l.logo_size = clamp_logo_size(l.logo_size);
 }
 
-OrderedJson look_json(const std::optional<Look>& l) {
-  if (!l) return nullptr;
-  OrderedJson j = OrderedJson::object();
-  j["bg_image"] = l->bg_image;
-  j["bg_blur"] = l->bg_blur;
-  j["bg_dim"] = l->bg_dim;
-  j["logo_image"] = l->logo_image;
-  j["logo_size"] = l->logo_size;
-  return j;
-}
+// A member's value as written to the file, by its type.
+template <class T>
+OrderedJson json_of(const T& v);
 
-template <class C>
-OrderedJson array_of(const C& items) {
-  OrderedJson a = OrderedJson::array();
-  for (const auto& s : items) a.push_back(s);
-  return a;
+// Writes members into an object, in the table's order.
+struct Writer {
+  OrderedJson& j;
+  template <class T>
+  void operator()(const char* key, const T& v) const {
+    j[key] = json_of(v);
+  }
+};
+
+template <class T>
+OrderedJson json_of(const T& v) {
+  if constexpr (std::is_same_v<T, std::optional<Look>>) {
+    if (!v) return nullptr;
+    OrderedJson j = OrderedJson::object();
+    look_members(*v, Writer{j});
+    return j;
+  } else if constexpr (std::is_same_v<T, MyTheme>) {
+    OrderedJson j = OrderedJson::object();
+    theme_members(v, Writer{j});
+    return j;
+  } else if constexpr (std::is_same_v<T, std::map<std::string, std::vector<std::string>>>) {
+    OrderedJson j = OrderedJson::object();
+    for (const auto& [id, list] : v) j[id] = json_of(list);
+    return j;
+  } else if constexpr (requires { v.begin(); } && !std::is_same_v<T, std::string>) {
+    OrderedJson a = OrderedJson::array();
+    for (const auto& item : v) a.push_back(json_of(item));
+    return a;
+  } else {
+    return v;
+  }
 }
 
 void confine(std::string& name, const fs::path& dir, LookKind kind) {
@@ -229,42 +314,7 @@ ParsedSettings parse_settings(std::string_view text) {
   const Json& o = *parsed;
   Settings& s = out.settings;
   Reader r;
-  r.text(o, "theme", s.theme);
-  r.text(o, "engine", s.engine);
-  r.texts(o, "kept", s.kept);
-  r.flag(o, "autoclean", s.autoclean);
-  r.texts(o, "disabled_exts", s.disabled_exts);
-  r.texts(o, "pinned_exts", s.pinned_exts);
-  r.text(o, "custom_bg", s.custom_bg);
-  r.text(o, "custom_accent", s.custom_accent);
-  r.text(o, "bg_image", s.bg_image);
-  r.number(o, "bg_blur", s.bg_blur);
-  r.number(o, "bg_dim", s.bg_dim);
-  r.number(o, "bg_version", s.bg_version);
-  r.text(o, "logo_image", s.logo_image);
-  r.number(o, "logo_version", s.logo_version);
-  r.number(o, "logo_size", s.logo_size);
-  r.flag(o, "anti_stream", s.anti_stream);
-  r.texts(o, "never_save", s.never_save);
-  r.flag(o, "default_ask", s.default_ask);
-  r.flag(o, "dl_ask", s.dl_ask);
-  r.text(o, "dl_dir", s.dl_dir);
-  r.flag(o, "smartscreen", s.smartscreen);
-  r.text(o, "lang", s.lang);
-  r.flag(o, "games_side", s.games_side);
-  r.site_map(o, "ext_sites", s.ext_sites);
-  r.number(o, "vault_lock_min", s.vault_lock_min);
-  r.flag(o, "vault_lock_hidden", s.vault_lock_hidden);
-  r.flag(o, "backup_auto", s.backup_auto);
-  r.text(o, "custom_text", s.custom_text);
-  r.themes(o, "my_themes", s.my_themes);
-  r.number(o, "my_theme", s.my_theme);
-  r.number(o, "my_next", s.my_next);
-  if (auto it = o.find("base_look"); it != o.end()) s.base_look = r.look(*it);
-  r.text(o, "audio_device", s.audio_device);
-  r.number(o, "audio_volume", s.audio_volume);
-  r.flag(o, "audio_mute", s.audio_mute);
-  r.flag(o, "first_run_done", s.first_run_done);
+  settings_members(s, [&](const char* key, auto& out) { r.member(o, key, out); });
 
   s.bg_blur = clamp_blur(s.bg_blur);
   s.bg_dim = clamp_dim(s.bg_dim);
@@ -336,55 +386,7 @@ Settings load_settings(const fs::path& file, const fs::path& data_dir) {
 
 OrderedJson settings_json(const Settings& s) {
   OrderedJson j = OrderedJson::object();
-  j["theme"] = s.theme;
-  j["engine"] = s.engine;
-  j["kept"] = array_of(s.kept);
-  j["autoclean"] = s.autoclean;
-  j["disabled_exts"] = array_of(s.disabled_exts);
-  j["pinned_exts"] = array_of(s.pinned_exts);
-  j["custom_bg"] = s.custom_bg;
-  j["custom_accent"] = s.custom_accent;
-  j["bg_image"] = s.bg_image;
-  j["bg_blur"] = s.bg_blur;
-  j["bg_dim"] = s.bg_dim;
-  j["bg_version"] = s.bg_version;
-  j["logo_image"] = s.logo_image;
-  j["logo_version"] = s.logo_version;
-  j["logo_size"] = s.logo_size;
-  j["anti_stream"] = s.anti_stream;
-  j["never_save"] = array_of(s.never_save);
-  j["default_ask"] = s.default_ask;
-  j["dl_ask"] = s.dl_ask;
-  j["dl_dir"] = s.dl_dir;
-  j["smartscreen"] = s.smartscreen;
-  j["lang"] = s.lang;
-  j["games_side"] = s.games_side;
-  OrderedJson sites = OrderedJson::object();
-  for (const auto& [id, list] : s.ext_sites) sites[id] = array_of(list);
-  j["ext_sites"] = std::move(sites);
-  j["vault_lock_min"] = s.vault_lock_min;
-  j["vault_lock_hidden"] = s.vault_lock_hidden;
-  j["backup_auto"] = s.backup_auto;
-  j["custom_text"] = s.custom_text;
-  OrderedJson themes = OrderedJson::array();
-  for (const MyTheme& t : s.my_themes) {
-    OrderedJson e = OrderedJson::object();
-    e["id"] = t.id;
-    e["name"] = t.name;
-    e["bg"] = t.bg;
-    e["accent"] = t.accent;
-    e["text"] = t.text;
-    e["look"] = look_json(t.look);
-    themes.push_back(std::move(e));
-  }
-  j["my_themes"] = std::move(themes);
-  j["my_theme"] = s.my_theme;
-  j["my_next"] = s.my_next;
-  j["base_look"] = look_json(s.base_look);
-  j["audio_device"] = s.audio_device;
-  j["audio_volume"] = s.audio_volume;
-  j["audio_mute"] = s.audio_mute;
-  j["first_run_done"] = s.first_run_done;
+  settings_members(s, Writer{j});
   return j;
 }
 

@@ -132,6 +132,10 @@ std::string clean_link(std::string_view text) {
   if (u.query) u.query = clean_query(*u.query, is_video_site(host));
   if (u.fragment && (u.fragment->starts_with("utm_") || u.fragment->starts_with("xtor")))
     u.fragment.reset();
+  // As the address rules do when a query or fragment goes: an opaque path
+  // left last loses its trailing spaces, so cleaning twice changes nothing.
+  if (u.has_opaque_path && !u.query && !u.fragment)
+    while (u.opaque_path.ends_with(' ')) u.opaque_path.pop_back();
   return u.href();
 }
 

@@ -117,7 +117,8 @@ Result<std::string> seal_vault_file(const std::vector<Entry>& entries, const Key
 
   std::string blob;
   if (k.bound && k.machine_secret != nullptr) {
-    auto sealed = protect_secret(store, *k.machine_secret);
+    auto sealed = !k.sealed_secret.empty() ? std::optional<std::string>(k.sealed_secret)
+                                           : protect_secret(store, *k.machine_secret);
     if (!sealed || sealed->size() > kMaxProtectedSize) return fail(text(vault_text::kProtectRefused));
     blob = std::move(*sealed);
   }

@@ -74,10 +74,14 @@ struct KeyMaterial {
   Argon2Costs costs;
   bool bound = false;
   const Secret* machine_secret = nullptr;
+  // The machine secret as the key store sealed it, when already known: a
+  // save then writes it as it is and never waits on the key store.
+  std::string_view sealed_secret;
 };
 
-// The bytes of a version 2 file with a fresh nonce (and a fresh sealed
-// machine secret when bound), or the save error text.
+// The bytes of a version 2 file with a fresh nonce (and, when bound, the
+// sealed machine secret: the one given, else sealed afresh by the store), or
+// the save error text.
 Result<std::string> seal_vault_file(const std::vector<Entry>& entries, const KeyMaterial& key,
                                     SecretStore* store);
 // seal_vault_file, then an atomic replacement of the file (temporary file,

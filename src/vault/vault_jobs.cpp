@@ -51,7 +51,12 @@ bool save_with(VaultState& s, const NewKey& k, bool bound, SecretStore* store) {
   const Secret* secret = bound ? (k.machine_secret ? &*k.machine_secret
                                                    : (s.machine_secret ? &*s.machine_secret : nullptr))
                                : nullptr;
-  KeyMaterial m{k.key, k.salt, k.costs, bound, secret};
+  // A new binding brings its own sealed secret; a new password or an upgrade
+  // keeps the machine secret, and with it the sealed one the state holds.
+  std::string_view sealed = !bound                       ? std::string_view()
+                            : !k.sealed_secret.empty()   ? std::string_view(k.sealed_secret)
+                                                         : std::string_view(s.sealed_secret);
+  KeyMaterial m{k.key, k.salt, k.costs, bound, secret, sealed};
   ++s.revision;
   auto written = write_vault_file(s.path, s.entries, m, store);
   if (!written) {
@@ -188,11 +193,14 @@ VaultJobResult run_vault_job(VaultJob job, SecretStore* store) {
     case VaultJobKind::Bind: {
       loaded = fail(std::string());
       std::optional<Secret> secret;
+      std::optional<std::string> sealed;
       if (job.on) {
         secret = make_machine_secret();
-        // A test seal: binding is refused when the key store cannot hold the
-        // wrap key (no Secret Service, locked or refused).
-        if (!protect_secret(store, *secret)) {
+        // Sealed here, on the worker: binding is refused when the key store
+        // cannot hold the wrap key (no Secret Service, locked or refused),
+        // and the window's thread never waits on it.
+        sealed = protect_secret(store, *secret);
+        if (!sealed) {
           r.error = text(vault_text::kProtectRefused);
           return r;
         }
@@ -200,6 +208,7 @@ VaultJobResult run_vault_job(VaultJob job, SecretStore* store) {
       auto k = make_key(job, job.pass, std::move(secret));
       if (!k) r.error = k.error();
       else r.new_key = std::move(*k);
+      if (r.new_key && sealed) r.new_key->sealed_secret = std::move(*sealed);
       return r;
     }
     case VaultJobKind::Create:
@@ -269,6 +278,7 @@ VaultOutcome finish_vault_job(VaultState& s, VaultJobResult r, SecretStore* stor
       s.p_cost = v.header.costs.p_cost;
       s.bound = v.header.bound;
       replace_machine_secret(s, std::move(v.machine_secret));
+      s.sealed_secret = s.bound ? v.header.protected_secret : std::string();
       s.unlocked = true;
       if (r.new_key) {
         // The upgrade is kept only once the file holds it; otherwise the
@@ -299,6 +309,7 @@ VaultOutcome finish_vault_job(VaultState& s, VaultJobResult r, SecretStore* stor
       if (!save_with(s, *r.new_key, r.on, store)) return out;
       take_key(s, *r.new_key);
       replace_machine_secret(s, std::move(r.new_key->machine_secret));
+      s.sealed_secret = r.on ? std::move(r.new_key->sealed_secret) : std::string();
       s.bound = r.on;
       rebuild_index(s.index, s.path, s.entries, s.salt);
       s.vault_error.reset();

@@ -45,6 +45,7 @@ struct NewKey {
   Salt salt{};
   Argon2Costs costs;
   std::optional<Secret> machine_secret;  // bind: the new one (none when detaching)
+  std::string sealed_secret;             // bind: the new one as the key store sealed it
 };
 
 struct VaultJobResult {

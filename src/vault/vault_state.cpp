@@ -23,6 +23,7 @@ void lock_vault(VaultState& s) {
   s.unlocked = false;
   if (s.machine_secret) s.machine_secret->wipe();
   s.machine_secret.reset();
+  s.sealed_secret.clear();
   for (auto& e : s.entries) {
     e.user.wipe();
     e.pass.wipe();

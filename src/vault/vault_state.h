@@ -25,6 +25,10 @@ struct VaultState {
   bool unlocked = false;
   VaultKey key;                          // all zero while locked
   std::optional<Secret> machine_secret;  // while unlocked and bound
+  // The machine secret as the key store sealed it (the file header's bytes),
+  // kept while unlocked and bound so that saving never calls the key store,
+  // which may prompt or stall, on the window's thread.
+  std::string sealed_secret;
   bool bound = false;
   Salt salt{};
   std::uint32_t m_cost = kDefaultCosts.m_cost;
@@ -51,7 +55,7 @@ struct VaultState {
 
   Argon2Costs costs() const { return {m_cost, t_cost, p_cost}; }
   KeyMaterial key_material() const {
-    return {key, salt, costs(), bound, machine_secret ? &*machine_secret : nullptr};
+    return {key, salt, costs(), bound, machine_secret ? &*machine_secret : nullptr, sealed_secret};
   }
 };
 

@@ -8,12 +8,18 @@ namespace vesk::vault_text {
 // Opening and saving the file.
 inline constexpr std::string_view kNotFound = "Coffre introuvable.";
 inline constexpr std::string_view kDamaged = "Fichier du coffre abîmé.";
+// The binding texts name what protects the vault on the running system.
+#ifdef _WIN32
 inline constexpr std::string_view kOtherMachine =
     "Ce coffre est lié à un autre PC ou un autre compte Windows.";
+inline constexpr std::string_view kProtectRefused = "Windows refuse de protéger le coffre.";
+#else
+inline constexpr std::string_view kOtherMachine = "Ce coffre est lié à un autre PC ou un autre compte.";
+inline constexpr std::string_view kProtectRefused = "Le trousseau du système refuse de protéger le coffre.";
+#endif
 inline constexpr std::string_view kWrongPassword = "Mauvais mot de passe.";
 inline constexpr std::string_view kUnreadable = "Coffre illisible.";
 inline constexpr std::string_view kLocked = "Coffre verrouillé.";
-inline constexpr std::string_view kProtectRefused = "Windows refuse de protéger le coffre.";
 inline constexpr std::string_view kEncryptFailed = "Chiffrement impossible.";
 // Key derivation: only a damaged or foreign file can bring these.
 inline constexpr std::string_view kKdfParams =
@@ -27,7 +33,7 @@ inline constexpr std::string_view kTooShort =
 inline constexpr std::string_view kExists = "Un coffre existe déjà.";
 inline constexpr std::string_view kOldWrong = "Ancien mot de passe faux.";
 inline constexpr std::string_view kNeedSiteAndPass = "Il faut au moins le site et le mot de passe.";
-inline constexpr std::string_view kBadSite = "Site pas valide (ex : exemple.fr).";
+inline constexpr std::string_view kBadSite = "Site pas valide (ex : wikipedia.org).";
 inline constexpr std::string_view kTooManyBefore = "Trop d'essais. Réessaie dans ";
 inline constexpr std::string_view kTooManyAfter = " s.";
 

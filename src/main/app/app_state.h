@@ -1,6 +1,7 @@
 #pragma once
 // The one state value of the browser, owned by the UI thread. Handlers are
 // functions of AppState and their event; nothing else touches it.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "main/proxy.h"
+#include "util/workers.h"
 #include "main/server/page_cache.h"
 #include "main/startup/data_dir.h"
 #include "platform/platform.h"
@@ -39,9 +41,24 @@ struct Popup {
   TimePoint opened;
 };
 
+// Key actions sent by pages: at most kBurst within any kWindow, so a page
+// that floods them (or a held key's auto-repeat) goes at a person's pace.
+struct KeyRate {
+  static constexpr std::size_t kBurst = 10;
+  static constexpr Millis kWindow{1000};
+  std::deque<TimePoint> recent;
+  bool allow(TimePoint now) {
+    while (!recent.empty() && now - recent.front() >= kWindow) recent.pop_front();
+    if (recent.size() >= kBurst) return false;
+    recent.push_back(now);
+    return true;
+  }
+};
+
 struct AppState {
   Platform* platform = nullptr;
   ProxyPtr proxy;
+  Workers workers;  // every background job; waited for at exit
   std::unique_ptr<Window> window;
   std::unique_ptr<WebContext> web;
   ShellView bar;
@@ -65,6 +82,7 @@ struct AppState {
   std::string side_cache;
   // URLs handed back to the engine once by the direct downloader.
   std::set<std::string> allow_once;
+  KeyRate page_keys;
 
   // Password vault, and when to empty the clipboard of a copied password.
   VaultState vault;

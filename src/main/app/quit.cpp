@@ -11,6 +11,9 @@ void request_quit(AppState& s, bool restart) {
   s.popup.reset();
   s.tabs.clear();
   s.active_tab = 0;
+  // Nothing new is drawn for a window that is going away.
+  s.spare_tab.reset();
+  s.spare_deadline.reset();
   if (s.bar.view) s.bar.view->clear_browser_cache();
   vault_lock(s.vault);
   s.quit_deadline = s.platform->loop().now() + kQuitDelay;

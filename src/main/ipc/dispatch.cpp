@@ -10,6 +10,7 @@
 #include "main/ipc/look_group.h"
 #include "main/ipc/vault_group.h"
 #include "main/tabs/tabs.h"
+#include "vault/secret.h"
 
 namespace vesk {
 
@@ -85,12 +86,22 @@ const Group* group_of(std::string_view name) {
 
 }  // namespace
 
-void dispatch_command(AppState& s, std::string_view body) {
+void dispatch_command(AppState& s, std::string& body) {
   IpcMessage m = decode_message(IpcMessage::Kind::Shell, std::nullopt, body);
   if (m.name.empty()) return;
   const Group* g = group_of(m.name);
   Handler h = g ? g->find(m.name) : find_plain(m.name);
   if (h) h(s, m);
+  if (m.name.starts_with("vault.") || m.name.starts_with("login.")) {
+    wipe_json_texts(m.body);
+    wipe_string(body);
+  }
+}
+
+void wipe_json_texts(Json& j) {
+  if (j.is_string()) wipe_string(j.get_ref<std::string&>());
+  else if (j.is_structured())
+    for (Json& v : j) wipe_json_texts(v);
 }
 
 }  // namespace vesk

@@ -13,6 +13,7 @@
 #include "settings/my_themes.h"
 #include "settings/settings_file.h"
 #include "settings/theme_commands.h"
+#include "util/media_types.h"
 
 namespace vesk {
 
@@ -168,11 +169,11 @@ void file_chosen_event(AppState& s, FileChosen& e) {
   if (e.purpose == "bgimage") {
     if (s.background_copy_running) return;
     LookPick pick = background_pick(s.settings, chosen);
-    if (is_video(pick.extension)) toast(s, "Copie de la vid\xC3\xA9o\xE2\x80\xA6");
+    if (is_video_name(pick.extension)) toast(s, "Copie de la vid\xC3\xA9o\xE2\x80\xA6");
     s.background_copy_running = true;
     std::filesystem::path root = data_root(s);
     ProxyPtr proxy = s.proxy;
-    std::thread([pick, root, proxy] { proxy->post(BackgroundCopied{copy_look_file(pick, root)}); }).detach();
+    s.workers.run([pick, root, proxy] { proxy->post(BackgroundCopied{copy_look_file(pick, root)}); });
   } else if (e.purpose == "logo") {
     show_look_outcome(s, logo_copied(s.settings, copy_look_file(logo_pick(s.settings, chosen), data_root(s))));
   }

@@ -26,6 +26,10 @@ void handle_page_message(AppState& s, TabId tab_id, std::string_view body) {
   IpcMessage m = decode_message(IpcMessage::Kind::Page, tab_id, body);
   Tab* tab = find_tab(s, tab_id);
   if (m.name == "key") {
+    // Only the page the person is looking at has the keyboard, and even it
+    // gets a person's pace: a page can't open or close tabs in a loop.
+    if (!tab || tab->id != s.active_tab || tab->is_panel) return;
+    if (!s.page_keys.allow(s.platform->loop().now())) return;
     key_action(s, text_arg(m.body, "a"));
     return;
   }

@@ -41,10 +41,12 @@ void start_job(AppState& s, std::optional<VaultJob> job) {
   after_vault_change(s);  // shows the vault as busy
   SecretStore* store = s.platform->secret_store();
   ProxyPtr proxy = s.proxy;
-  std::thread([job = std::move(*job), store, proxy]() mutable {
-    auto result = std::make_shared<VaultJobResult>(run_vault_job(std::move(job), store));
+  // The job holds the key store: the program waits for it before the store
+  // goes away at exit.
+  s.workers.run([job = std::make_shared<VaultJob>(std::move(*job)), store, proxy] {
+    auto result = std::make_shared<VaultJobResult>(run_vault_job(std::move(*job), store));
     proxy->post(VaultWorkDone{std::move(result)});
-  }).detach();
+  });
 }
 
 void cmd_create(AppState& s, const IpcMessage& m) {
@@ -129,9 +131,13 @@ void cmd_copy(AppState& s, const IpcMessage& m) {
 
 void cmd_fill(AppState& s, const IpcMessage& m) {
   Tab* target = current_content_tab(s);
+  // A target without a site (no host in its address) gets an empty site:
+  // nothing is filled, but the person is still brought back to it.
   std::optional<std::string> site;
-  if (target)
-    if (auto host = host_of(target->url)) site = site_of(*host);
+  if (target) {
+    auto host = host_of(target->url);
+    site = host ? site_of(*host) : std::string();
+  }
   FillDecision d = vault_fill(s.vault, entry_id(m), site ? std::optional<std::string_view>(*site) : std::nullopt,
                               now_of(s));
   if (d.fill && target && target->view) {

@@ -6,6 +6,8 @@
 #include "settings/palette.h"
 #include "util/address.h"
 #include "util/files.h"
+#include "util/media_types.h"
+#include "util/file_names.h"
 
 namespace vesk {
 
@@ -32,7 +34,7 @@ void refresh_file(const fs::path& root, const std::string& name, std::uint64_t v
   slot.reset();
   if (name.empty() || !is_data_file_name(root, name)) return;
   CachedFile f{name, root / name, nullptr};
-  if (may_stream && is_video(name)) {
+  if (may_stream && is_video_name(name)) {
     slot = std::move(f);
     return;
   }
@@ -45,13 +47,7 @@ void refresh_file(const fs::path& root, const std::string& name, std::uint64_t v
 
 }  // namespace
 
-bool is_data_file_name(const fs::path& root, std::string_view name) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
-    return false;
-  std::error_code ec;
-  return fs::symlink_status(root / std::string(name), ec).type() == fs::file_type::regular;
-}
+bool is_data_file_name(const fs::path& root, std::string_view name) { return is_regular_file_in(root, name); }
 
 void render_internal_pages(AppState& s, bool reload) {
   const Settings& set = s.settings;

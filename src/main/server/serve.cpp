@@ -5,15 +5,12 @@
 
 #include "util/files.h"
 #include "util/text.h"
+#include "util/media_types.h"
+#include "util/file_names.h"
 
 namespace vesk {
 
 namespace {
-
-std::string_view extension_of(std::string_view name) {
-  auto dot = name.rfind('.');
-  return dot == std::string_view::npos ? name : name.substr(dot + 1);
-}
 
 SchemeResponse not_found() { return {404, {}, {}}; }
 
@@ -23,7 +20,7 @@ SchemeResponse html(const std::string& text) {
 
 SchemeResponse file_response(std::string_view name, std::string bytes) {
   return {200,
-          {{"Content-Type", mime_of(name)}, {"Cache-Control", "max-age=31536000, immutable"}},
+          {{"Content-Type", std::string(mime_of(name))}, {"Cache-Control", "max-age=31536000, immutable"}},
           std::move(bytes)};
 }
 
@@ -64,7 +61,7 @@ SchemeResponse stream_file(const std::filesystem::path& path, std::string_view n
   if (!in || static_cast<std::size_t>(in.gcount()) != body.size()) return not_found();
 
   return {206,
-          {{"Content-Type", mime_of(name)},
+          {{"Content-Type", std::string(mime_of(name))},
            {"Accept-Ranges", "bytes"},
            {"Content-Range", "bytes " + std::to_string(range.start) + "-" +
                                  std::to_string(chunk_end) + "/" + std::to_string(size)},
@@ -86,12 +83,12 @@ bool only_chars(std::string_view s, std::string_view extra) {
 bool is_look_file_name(std::string_view name) {
   if (!(name.starts_with("fond-") || name.starts_with("logo"))) return false;
   if (name.size() == 4 && name != "logo") return false;
-  if (!only_chars(name, "-._") || name.find("..") != std::string_view::npos) return false;
-  return !is_video(name);
+  if (!is_safe_name(name) || !only_chars(name, "-._") || name.find("..") != std::string_view::npos) return false;
+  return !is_video_name(name);
 }
 
 bool is_icon_file_name(std::string_view name) {
-  return !name.empty() && only_chars(name, "-.") && name.find("..") == std::string_view::npos;
+  return is_safe_name(name) && only_chars(name, "-.") && name.find("..") == std::string_view::npos;
 }
 
 SchemeResponse disk_file(const std::filesystem::path& dir, std::string_view name) {
@@ -101,27 +98,6 @@ SchemeResponse disk_file(const std::filesystem::path& dir, std::string_view name
 }
 
 }  // namespace
-
-std::string mime_of(std::string_view file_name) {
-  std::string ext = ascii_lower(extension_of(file_name));
-  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
-  if (ext == "webp") return "image/webp";
-  if (ext == "avif") return "image/avif";
-  if (ext == "gif") return "image/gif";
-  if (ext == "bmp") return "image/bmp";
-  if (ext == "svg") return "image/svg+xml";
-  if (ext == "ico") return "image/x-icon";
-  if (ext == "mp4" || ext == "m4v" || ext == "mov") return "video/mp4";
-  if (ext == "webm" || ext == "mkv") return "video/webm";
-  if (ext == "ogv") return "video/ogg";
-  return "image/png";
-}
-
-bool is_video(std::string_view file_name) {
-  std::string ext = ascii_lower(extension_of(file_name));
-  return ext == "mp4" || ext == "m4v" || ext == "webm" || ext == "mov" || ext == "ogv" ||
-         ext == "mkv";
-}
 
 ByteRange parse_range(std::optional<std::string_view> value) {
   if (!value) return {};

@@ -9,15 +9,13 @@
 
 #include "main/server/page_cache.h"
 #include "platform/types.h"
+#include "util/media_types.h"
 
 namespace vesk {
 
 inline constexpr std::uint64_t kMaxChunk = 2097152;  // bytes per ranged response
 
 SchemeResponse serve(const PageCache& cache, const SchemeRequest& request);
-
-std::string mime_of(std::string_view file_name);
-bool is_video(std::string_view file_name);
 
 // The byte range a Range header value asks for: the start and, when given,
 // the end. Anything unreadable asks for everything from 0.

@@ -67,11 +67,11 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
       select_tab(s, id, true);
     }
   }
-  if (!s.spare_tab) s.spare_deadline = s.platform->loop().now() + kSpareDelay;
+  if (!s.spare_tab && !s.quit_deadline) s.spare_deadline = s.platform->loop().now() + kSpareDelay;
 }
 
 void create_spare_tab(AppState& s) {
-  if (s.spare_tab) return;
+  if (s.spare_tab || s.quit_deadline) return;
   TabId id = s.next_tab_id++;
   auto view = create_content_view(s, id, std::string(kStartUrl), false);
   if (!view) return;

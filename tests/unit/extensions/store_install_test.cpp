@@ -81,7 +81,7 @@ class StoreInstall : public ::testing::Test {
 TEST_F(StoreInstall, InstallsEachIdAndReportsEach) {
   store.packages.erase(b);  // the second one is missing from the store
   test::EventSink sink;
-  start_install(sink.proxy(), {a, b}, dir.path(), store.endpoints());
+  start_install(sink.workers, sink.proxy(), {a, b}, dir.path(), store.endpoints());
   auto events = sink.wait_for(2);
   ASSERT_EQ(events.size(), 2u);
   const auto& first = std::get<ExtInstalled>(events[0]);
@@ -216,7 +216,7 @@ TEST_F(StoreInstall, UpdateCheckStagesOnlyNewerVersions) {
   // c: the service answers 500.
   store.packages[b] = test::make_crx3(test::make_extension_zip(manifest_of("1.2.0")), ec);
   test::EventSink sink;
-  start_update_check(sink.proxy(), {{a, "1.10.0"}, {b, "1.2"}, {c, "1.0"}}, dir.path(), store.endpoints());
+  start_update_check(sink.workers, sink.proxy(), {{a, "1.10.0"}, {b, "1.2"}, {c, "1.0"}}, dir.path(), store.endpoints());
   auto events = sink.wait_for(3);
   ASSERT_EQ(events.size(), 3u);
   std::vector<UpdateOutcome> outcomes;

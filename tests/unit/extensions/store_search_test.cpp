@@ -100,7 +100,7 @@ TEST(ParseStorePage, StopsAtTwentyHits) {
 TEST(StoreSearch, AsksTheSearchPageAndPostsTheHits) {
   test::LoopbackServer server([](const test::SeenRequest&) { return test::Reply::text(fixture_page()); });
   test::EventSink sink;
-  start_store_search(sink.proxy(), "  dark reader ", "pt", endpoints_for(server));
+  start_store_search(sink.workers, sink.proxy(), "  dark reader ", "pt", endpoints_for(server));
   auto events = sink.wait_for(1);
   ASSERT_EQ(events.size(), 1u);
   const auto* results = std::get_if<StoreResults>(&events[0]);
@@ -187,8 +187,7 @@ TEST(StoreEvents, HitsAndOutcomesRoundTrip) {
     EXPECT_EQ(update_outcome_of(event), o);
   }
   auto failed = update_outcome_of(update_result_event({kDark, UpdateOutcome::Kind::Failed, "boom"}, false));
-  EXPECT_EQ(failed.kind, UpdateOutcome::Kind::Failed);
-  EXPECT_EQ(failed.text, "boom");
+  EXPECT_EQ(failed, (UpdateOutcome{kDark, UpdateOutcome::Kind::Failed, "boom"}));  // the id kept
 }
 
 }  // namespace vesk

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main/proxy.h"
+#include "util/workers.h"
 
 namespace vesk::test {
 
@@ -57,7 +58,10 @@ inline std::vector<std::string> entries_of(const fs::path& dir) {
 class EventSink {
  public:
   EventSink() : waker_(std::make_shared<CvWaker>()), proxy_(std::make_shared<Proxy>(waker_)) {}
+  // The test's servers and folders outlive every job it started.
+  ~EventSink() { workers.finish(std::chrono::seconds(60)); }
   ProxyPtr proxy() const { return proxy_; }
+  Workers workers;
 
   // Waits until `count` events have arrived in total (or a generous safety
   // limit passes, so a broken worker fails the test instead of hanging it).

@@ -44,7 +44,7 @@ class Browser : public ::testing::Test {
   std::unique_ptr<AppState> state;
 };
 
-TEST_F(Browser, StartsWithTheWindowBarSideAndFirstTab) {
+TEST_F(Browser, StartsWithTheWindowBarAndFirstTab) {
   start("https://example.org/");
   const WindowSpec& w = platform.window->options;
   EXPECT_EQ(w.title, "vesk");
@@ -59,13 +59,14 @@ TEST_F(Browser, StartsWithTheWindowBarSideAndFirstTab) {
   EXPECT_NE(bar->html.find("data-mode=\"bar\""), std::string::npos);
   EXPECT_EQ(bar->base_url, "http://vesk.localhost/");
   EXPECT_EQ(bar->rect, (Rect{0, 0, 1280, 78}));
-  ASSERT_TRUE(state->side);  // the games column is on by default
-  EXPECT_EQ(view_of(state->side->view)->rect, (Rect{0, 78, 52, 742}));
+  // No games column until its page exists: nothing would be in it.
+  EXPECT_TRUE(state->settings.games_side);
+  EXPECT_FALSE(state->side);
 
   ASSERT_EQ(state->tabs.size(), 1u);
   EXPECT_EQ(content()->loads, std::vector<std::string>{"https://example.org/"});
   EXPECT_TRUE(content()->visible);
-  EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
+  EXPECT_EQ(content()->rect, (Rect{0, 78, 1280, 742}));
   EXPECT_EQ(content()->options.background, (Rgb{0, 0, 0}));
 }
 
@@ -121,7 +122,7 @@ TEST_F(Browser, ResizeLaysOutEveryView) {
   platform.window->size = {640, 420};
   platform.fake_loop.deliver(LoopEvent::Resized);
   EXPECT_EQ(view_of(state->bar.view)->rect, (Rect{0, 0, 640, 78}));
-  EXPECT_EQ(content()->rect, (Rect{52, 78, 588, 342}));
+  EXPECT_EQ(content()->rect, (Rect{0, 78, 640, 342}));
 }
 
 TEST_F(Browser, MinimisingLowersEveryTabsMemoryTarget) {
@@ -149,6 +150,16 @@ TEST_F(Browser, ClosingHidesAtOnceAndExitsAfterTheDeadline) {
   EXPECT_EQ(platform.fake_loop.exit_code, 0);
   EXPECT_TRUE(platform.fake_system.spawned.empty());
   EXPECT_FALSE(state->proxy->post(SecondInstance{""}));  // the loop has ended
+}
+
+TEST_F(Browser, NoSpareTabIsMadeWhileQuitting) {
+  start();
+  platform.fake_loop.advance(Millis(2000));
+  ASSERT_FALSE(state->spare_tab);
+  request_quit(*state, false);
+  platform.fake_loop.advance(Millis(800));  // the spare's time comes before the exit
+  EXPECT_FALSE(state->spare_tab);
+  EXPECT_EQ(platform.web->views.size(), 1u);  // the bar's, and nothing drawn since
 }
 
 TEST_F(Browser, RestartStartsTheProgramAgain) {

@@ -1,8 +1,11 @@
+#include <algorithm>
+
 #include "browser_fixture.h"
 #include "main/ipc/args.h"
 #include "main/ipc/dispatch.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
+#include "main/views/views.h"
 
 namespace vesk {
 namespace {
@@ -64,11 +67,34 @@ TEST_F(Messages, PagesActOnlyThroughTheirOwnTab) {
   open_url(*state, "https://b.example/", false);
   open_url(*state, "https://c.example/", false);
   TabId first = ids()[0];
-  // A page's key message acts on the active tab, whichever tab sent it.
-  post(PageMessage{first, R"({"t":"key","a":"nexttab"})"});
+  TabId third = ids()[2];
+  ASSERT_EQ(state->active_tab, third);
+  // A background tab has no keyboard: its key messages do nothing.
+  post(PageMessage{first, R"({"t":"key","a":"closetab"})"});
+  post(PageMessage{first, R"({"t":"key","a":"newtab"})"});
+  EXPECT_EQ(state->tabs.size(), 3u);
+  EXPECT_EQ(state->active_tab, third);
+  // The tab in front does.
+  post(PageMessage{third, R"({"t":"key","a":"nexttab"})"});
   EXPECT_EQ(state->active_tab, first);
   post(PageMessage{first, R"({"t":"key","a":"closetab"})"});
   EXPECT_EQ(state->tabs.size(), 2u);
+}
+
+TEST_F(Messages, PageKeyActionsGoAtAPersonsPace) {
+  start("https://a.example/");
+  TabId page = ids()[0];
+  auto reloads = [&] {
+    const auto& sc = view_of_tab(0)->scripts;
+    return std::count(sc.begin(), sc.end(), "location.reload()");
+  };
+  for (int i = 0; i < 50; ++i) post(PageMessage{page, R"({"t":"key","a":"reload"})"});
+  EXPECT_EQ(reloads(), 10);  // a flood is cut at ten a second
+  platform.fake_loop.advance(Millis(1000));
+  post(PageMessage{page, R"({"t":"key","a":"reload"})"});
+  EXPECT_EQ(reloads(), 11);
+  shell(R"({"cmd":"key","a":"reload"})");  // the browser's own bar is not limited
+  EXPECT_EQ(reloads(), 12);
 }
 
 TEST_F(Messages, PopupMessagesOnlyFromTheOpenPopup) {
@@ -126,6 +152,7 @@ TEST_F(Messages, BarSnapshotWithThePanelActive) {
 
 TEST_F(Messages, SideSnapshotIsSentOnlyWhenItChanges) {
   start();
+  set_side_view(*state, true);
   auto* side = fake(state->side->view);
   auto count = [&] {
     return std::count_if(side->scripts.begin(), side->scripts.end(),

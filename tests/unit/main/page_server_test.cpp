@@ -150,7 +150,7 @@ TEST(MimeOf, ByExtension) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mime_of(c.name), c.mime) << c.name;
-    EXPECT_EQ(is_video(c.name), c.video) << c.name;
+    EXPECT_EQ(is_video_name(c.name), c.video) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "browser_fixture.h"
 #include "main/app/quit.h"
+#include "main/ipc/dispatch.h"
 #include "main/state/snapshots.h"
 
 namespace vesk {
@@ -91,6 +92,38 @@ TEST_F(VaultInTheBrowser, FillsOnlyThePageOfTheEntrysSite) {
   auto scripts = view_of_tab(0)->scripts.size();
   shell(R"({"cmd":"vault.fill","id":)" + std::to_string(id_of("other.net")) + "}");
   EXPECT_EQ(view_of_tab(0)->scripts.size(), scripts);  // never into another site's page
+}
+
+// A page with no host (a local file, about:blank) fills nothing, but the
+// person is still brought back to it.
+TEST_F(VaultInTheBrowser, ReturnsToATargetPageThatHasNoSite) {
+  start("about:blank");
+  shell(R"({"cmd":"vault.create","pass":"un-mot-de-passe"})");
+  settle();
+  shell(R"({"cmd":"vault.add","site":"example.org","user":"ana","pass":"pw"})");
+  Json v = panel();
+  ASSERT_EQ(v["entries"].size(), 1u);
+  const TabId page = state->tabs[0].id;
+  ASSERT_NE(state->active_tab, page);
+  auto scripts = view_of_tab(0)->scripts.size();
+  shell(R"({"cmd":"vault.fill","id":)" + std::to_string(v["entries"][0]["id"].get<std::uint64_t>()) + "}");
+  EXPECT_EQ(state->active_tab, page);
+  EXPECT_EQ(view_of_tab(0)->scripts.size(), scripts);
+}
+
+// The master password must not outlive its command in freed memory.
+TEST_F(VaultInTheBrowser, WipesTheMessagesOfVaultCommands) {
+  start();
+  std::string unlock = R"({"cmd":"vault.unlock","pass":"mot-de-passe-maitre"})";
+  std::string go = R"({"cmd":"tabfocus"})";
+  dispatch_command(*state, unlock);
+  dispatch_command(*state, go);
+  EXPECT_EQ(unlock.find("mot-de-passe"), std::string::npos);
+  EXPECT_EQ(go, R"({"cmd":"tabfocus"})");  // other commands are left as they are
+
+  Json body = Json::parse(R"({"pass":"abc","list":["x",{"old":"y"}],"n":3})");
+  wipe_json_texts(body);
+  EXPECT_EQ(body, Json::parse(R"({"pass":"","list":["",{"old":""}],"n":3})"));
 }
 
 TEST_F(VaultInTheBrowser, LocksItselfAfterTheChosenDelay) {

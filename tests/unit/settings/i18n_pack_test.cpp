@@ -17,9 +17,12 @@ namespace vesk {
 namespace {
 
 // The French texts listed by the interface (480), the six carrying the
-// example site or quotation marks, and the Linux replacements.
+// example site or quotation marks, the Linux replacements, and the core's
+// own messages that the list leaves out (the vault's key-derivation errors
+// and its fill toast).
 constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 17;
+constexpr std::size_t kCoreKeys = 3;
 constexpr std::size_t kPatterns = 64;
 
 std::set<std::string> placeholders(const std::string& s) {
@@ -47,7 +50,7 @@ TEST(LocalePackData, HasTheTenLanguagesInDisplayOrder) {
       {"pt", "Português"}, {"ru", "Русский"}, {"ar", "العربية"},   {"zh", "中文"},   {"ja", "日本語"}};
   const LocalePack& pack = locale_pack();
   EXPECT_EQ(pack.langs, want);
-  EXPECT_EQ(pack.keys.size(), kInterfaceKeys + kLinuxKeys);
+  EXPECT_EQ(pack.keys.size(), kInterfaceKeys + kLinuxKeys + kCoreKeys);
   EXPECT_EQ(pack.pats.size(), kPatterns);
   EXPECT_EQ(pack.key_index.size(), pack.keys.size()) << "a French text is listed twice";
   EXPECT_EQ(pack.tables.count("fr"), 0u) << "French is the source and has no table";

@@ -5,6 +5,7 @@
 
 #include "settings/colour.h"
 #include "settings/palette.h"
+#include "util/media_types.h"
 
 namespace vesk {
 namespace {

@@ -78,6 +78,11 @@ TEST(CleanLink, CleaningTwiceChangesNothing) {
       "https://example.com/?q=a b&flag&utm_source=x",
       "https://www.amazon.fr/x/dp/B0ABCDE123/",
       "https://example.com/?q=caf%E9",
+      // An opaque path whose query or fragment goes loses its trailing spaces
+      // on the first cleaning, not the second.
+      "mailto:a ?",
+      "mailto:a  ?utm_source=x",
+      "sms:1 #utm_x",
   };
   for (const char* l : links) {
     std::string once = clean_link(l);

@@ -43,7 +43,7 @@ TEST_F(VaultCommands, AddChecksInTheCommandsOrder) {
     add(c.site, "u", c.pass);
     EXPECT_EQ(error(), c.error) << c.site;
   }
-  EXPECT_EQ(vault_text::kBadSite, "Site pas valide (ex : exemple.fr).");
+  EXPECT_EQ(vault_text::kBadSite, "Site pas valide (ex : wikipedia.org).");
   unlock(kPass);
   add("exemple.fr", "u", "");
   EXPECT_EQ(error(), vault_text::kNeedSiteAndPass);

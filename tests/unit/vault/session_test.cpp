@@ -284,8 +284,11 @@ TEST_F(VaultSession, BindAndDetach) {
   ASSERT_TRUE(s.unlocked);
   EXPECT_TRUE(s.machine_secret.has_value());
 
-  // Saving a bound vault seals the machine secret afresh each time.
+  // Saving a bound vault never waits on the key store: the sealed secret
+  // read at unlock is written again as it is.
+  const int lookups = store.lookups;
   add("autre.fr", "", "x");
+  EXPECT_EQ(store.lookups, lookups);
   vault_lock(s);
   unlock(kPass);
   ASSERT_TRUE(s.unlocked);

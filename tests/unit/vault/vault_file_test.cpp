@@ -17,7 +17,7 @@ using test::TempDir;
 
 const std::string kDamaged = "Fichier du coffre abîmé.";
 const std::string kWrong = "Mauvais mot de passe.";
-const std::string kOther = "Ce coffre est lié à un autre PC ou un autre compte Windows.";
+const std::string kOther = "Ce coffre est lié à un autre PC ou un autre compte.";
 const std::string kKdf = "Clé du coffre impossible à calculer : paramètres Argon2 refusés.";
 
 void write_bytes(const fs::path& p, std::string_view bytes) {
@@ -294,7 +294,7 @@ TEST(VaultFile, AFailedSaveReportsTheSystemTextAndWritesNothing) {
   Secret machine = make_machine_secret();
   auto refused = write_vault_file(dir.vault(), {}, KeyMaterial{key, salt, kQuickCosts, true, &machine}, &down);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), "Windows refuse de protéger le coffre.");
+  EXPECT_EQ(refused.error(), "Le trousseau du système refuse de protéger le coffre.");
   EXPECT_FALSE(fs::exists(dir.vault()));
 }
 
