@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine_fixture.h"
 
@@ -14,7 +17,8 @@ namespace vesk {
 namespace {
 
 // One plain HTTP exchange with the listener.
-std::string fetch(const std::string& base, const std::string& path_and_headers) {
+std::string fetch(const std::string& base, const std::string& path_and_headers,
+                  const std::string& method = "GET") {
   std::string rest = base.substr(std::string("http://127.0.0.1:").size());
   int port = std::stoi(rest.substr(0, rest.find('/')));
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -23,7 +27,9 @@ std::string fetch(const std::string& base, const std::string& path_and_headers) 
   a.sin_port = htons(static_cast<uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "";
-  std::string req = "GET " + path_and_headers + "\r\n\r\n";
+  timeval tv{10, 0};  // a listener that stopped answering fails the test, never hangs it
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string req = method + " " + path_and_headers + "\r\n\r\n";
   ::send(fd, req.data(), req.size(), 0);
   std::string out;
   char buf[4096];
@@ -55,6 +61,51 @@ TEST_F(Media, ServesOnlyTheBackgroundToWhoeverHoldsTheSecret) {
   for (const std::string& p : {std::string("/wrongsecret/fond HTTP/1.1"), secret + "/start HTTP/1.1",
                                 secret + "/../fond HTTP/1.1", std::string("/fond HTTP/1.1")})
     EXPECT_TRUE(fetch(base, p).starts_with("HTTP/1.1 404")) << p;
+}
+
+// Hundreds of local clients that connect and send a byte (no secret needed),
+// even enough to use up the process's file descriptors, must not stop the
+// listener: once they go quiet or go away, the video is served again.
+TEST_F(Media, StallingClientsNeverStopTheListener) {
+  std::ofstream(root / "fond-1.webm", std::ios::binary) << std::string(1000, 'v');
+  cache->write([&](PageCacheData& d) { d.background = CachedFile{"fond-1.webm", root / "fond-1.webm", nullptr}; });
+  std::string base = context->media_base_url();
+  std::string secret = base.substr(base.rfind('/'));
+  int port = std::stoi(base.substr(17, base.rfind('/') - 17));
+
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  std::size_t open_now = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it)
+    ++open_now;
+  rlimit tight = before;
+  tight.rlim_cur = open_now + 150;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> clients;
+  for (int i = 0; i < 300; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0) break;  // this process is out of descriptors too
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    (void)::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    (void)::send(fd, "G", 1, MSG_NOSIGNAL);
+    clients.push_back(fd);
+  }
+  EXPECT_GT(clients.size(), 100u);
+  ::usleep(500 * 1000);  // the listener meets the descriptor limit meanwhile
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+
+  // Still connected and stalling: the video is served all the same.
+  std::string r = fetch(base, secret + "/fond?v=1 HTTP/1.1\r\nHost: x");
+  EXPECT_TRUE(r.starts_with("HTTP/1.1 200 OK\r\n")) << r.substr(0, 80);
+  for (int fd : clients) ::close(fd);
+
+  std::string head = fetch(base, secret + "/fond?v=1 HTTP/1.1\r\nHost: x", "HEAD");
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head.substr(0, 80);
+  EXPECT_NE(head.find("Content-Length: 1000\r\n"), std::string::npos);
+  EXPECT_TRUE(head.ends_with("\r\n\r\n"));  // the head alone
 }
 
 }  // namespace
