@@ -4,6 +4,7 @@
 #include "main/app/layout.h"
 #include "main/ipc/args.h"
 #include "main/ipc/dispatch.h"
+#include "main/server/internal_urls.h"
 #include "main/tabs/tabs.h"
 
 namespace vesk {
@@ -31,7 +32,7 @@ void handle_page_message(AppState& s, TabId tab_id, std::string_view body) {
   }
   if (!tab) return;
   if (is_start_page_message(m.name)) {
-    if (tab->url.size() < 22 || !tab->url.starts_with("http://vesk.localhost/")) return;
+    if (!tab->url.starts_with(kInternalOrigin)) return;
     // The start-page tiles and the default-browser question belong to parts
     // of the browser this build does not have yet.
     return;

@@ -33,7 +33,7 @@ class Browser : public ::testing::Test {
     run_loop(*state);  // the fake loop returns at once; the test drives it
   }
   FakeView* view_of(const std::unique_ptr<View>& v) { return static_cast<FakeView*>(v.get()); }
-  FakeView* content() { return view_of(state->tabs.at(0).view); }
+  FakeView* content() { return view_of(state->tabs.list.at(0).view); }
   void post(UserEvent e) {
     state->proxy->post(std::move(e));
     platform.fake_loop.deliver(LoopEvent::Wake);
@@ -62,7 +62,7 @@ TEST_F(Browser, StartsWithTheWindowBarSideAndFirstTab) {
   ASSERT_TRUE(state->side);  // the games column is on by default
   EXPECT_EQ(view_of(state->side->view)->rect, (Rect{0, 78, 52, 742}));
 
-  ASSERT_EQ(state->tabs.size(), 1u);
+  ASSERT_EQ(state->tabs.list.size(), 1u);
   EXPECT_EQ(content()->loads, std::vector<std::string>{"https://example.org/"});
   EXPECT_TRUE(content()->visible);
   EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
@@ -104,7 +104,7 @@ TEST_F(Browser, ViewHandlersOnlyPostEvents) {
 
   FakeView* tab = content();
   EXPECT_FALSE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
-  state->allow_once.insert("https://dl.example.org/Setup.EXE?x=1");
+  state->tabs.allow_once.insert("https://dl.example.org/Setup.EXE?x=1");
   EXPECT_TRUE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
   EXPECT_FALSE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
   tab->options.handlers.on_title("Exemple");
@@ -138,7 +138,7 @@ TEST_F(Browser, ClosingHidesAtOnceAndExitsAfterTheDeadline) {
   start();
   platform.fake_loop.deliver(LoopEvent::CloseRequested);
   EXPECT_FALSE(platform.window->visible);
-  EXPECT_TRUE(state->tabs.empty());
+  EXPECT_TRUE(state->tabs.list.empty());
   EXPECT_EQ(view_of(state->bar.view)->cache_clears, 1);
   platform.fake_loop.deliver(LoopEvent::CloseRequested);  // a second close does nothing
   EXPECT_EQ(view_of(state->bar.view)->cache_clears, 1);
@@ -166,19 +166,19 @@ TEST_F(Browser, ASecondInstanceOpensItsAddressInANewTab) {
   platform.window->is_minimised = true;
   post(SecondInstance{"  https://example.org/b \n"});
   EXPECT_FALSE(platform.window->is_minimised);
-  ASSERT_EQ(state->tabs.size(), 2u);
-  EXPECT_EQ(view_of(state->tabs[1].view)->loads, std::vector<std::string>{"https://example.org/b"});
-  EXPECT_EQ(state->active_tab, state->tabs[1].id);
+  ASSERT_EQ(state->tabs.list.size(), 2u);
+  EXPECT_EQ(view_of(state->tabs.list[1].view)->loads, std::vector<std::string>{"https://example.org/b"});
+  EXPECT_EQ(state->tabs.active_tab, state->tabs.list[1].id);
   post(SecondInstance{""});
-  ASSERT_EQ(state->tabs.size(), 3u);
-  EXPECT_EQ(state->tabs[2].url, "http://vesk.localhost/start");
+  ASSERT_EQ(state->tabs.list.size(), 3u);
+  EXPECT_EQ(state->tabs.list[2].url, "http://vesk.localhost/start");
 }
 
 TEST_F(Browser, TimerPassPollsTheActiveTabAndSleepsAtMostOneAndAHalfSeconds) {
   start();
   content()->current_url = "https://example.org/moved";
   platform.fake_loop.advance(Millis(1500));
-  EXPECT_EQ(state->tabs[0].url, "https://example.org/moved");
+  EXPECT_EQ(state->tabs.list[0].url, "https://example.org/moved");
   ASSERT_TRUE(platform.fake_loop.wakeup);
   EXPECT_LE(*platform.fake_loop.wakeup - platform.fake_loop.now(), Millis(1500));
 }

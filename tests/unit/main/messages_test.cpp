@@ -34,7 +34,7 @@ TEST_F(Messages, HostileInputChangesNothing) {
   start("https://a.example/");
   open_url(*state, "https://b.example/", false);
   const auto before = ids();
-  const TabId active = state->active_tab;
+  const TabId active = state->tabs.active_tab;
   std::string deep = std::string(100000, '[') + std::string(100000, ']');
   std::string huge = R"({"cmd":"tabs.order","ids":[)";
   for (int i = 0; i < 200000; ++i) huge += "4294967295,";
@@ -53,10 +53,10 @@ TEST_F(Messages, HostileInputChangesNothing) {
     post(PageMessage{active, b});
     post(PageMessage{999, b});
     EXPECT_EQ(ids(), before) << b.substr(0, 60);
-    EXPECT_EQ(state->active_tab, active) << b.substr(0, 60);
+    EXPECT_EQ(state->tabs.active_tab, active) << b.substr(0, 60);
   }
   shell(huge);
-  EXPECT_EQ(state->tabs.size(), 2u);
+  EXPECT_EQ(state->tabs.list.size(), 2u);
 }
 
 TEST_F(Messages, PagesActOnlyThroughTheirOwnTab) {
@@ -66,9 +66,9 @@ TEST_F(Messages, PagesActOnlyThroughTheirOwnTab) {
   TabId first = ids()[0];
   // A page's key message acts on the active tab, whichever tab sent it.
   post(PageMessage{first, R"({"t":"key","a":"nexttab"})"});
-  EXPECT_EQ(state->active_tab, first);
+  EXPECT_EQ(state->tabs.active_tab, first);
   post(PageMessage{first, R"({"t":"key","a":"closetab"})"});
-  EXPECT_EQ(state->tabs.size(), 2u);
+  EXPECT_EQ(state->tabs.list.size(), 2u);
 }
 
 TEST_F(Messages, PopupMessagesOnlyFromTheOpenPopup) {
@@ -83,9 +83,9 @@ TEST_F(Messages, PopupMessagesOnlyFromTheOpenPopup) {
   post(PopupMessage{42, R"j({"t":"nav","url":"javascript:alert(1)"})j"});
   post(PopupMessage{42, R"({"t":"open","url":"file:///etc/passwd"})"});
   EXPECT_EQ(view_of_tab(0)->loads.size(), 1u);
-  EXPECT_EQ(state->tabs.size(), 1u);
+  EXPECT_EQ(state->tabs.list.size(), 1u);
   post(PopupMessage{42, R"({"t":"open","url":"https://ext.example/"})"});
-  EXPECT_EQ(state->tabs.size(), 2u);
+  EXPECT_EQ(state->tabs.list.size(), 2u);
   EXPECT_FALSE(state->popup);  // opening a tab closes the popup
   state->popup = Popup{std::move(*platform.web->create_view({})), 43, std::nullopt, std::nullopt,
                        platform.fake_loop.now()};
