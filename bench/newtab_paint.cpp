@@ -50,8 +50,8 @@ void NewTabPainted(benchmark::State& st) {
   const bool spare = st.range(0) != 0;
   for (auto _ : st) {
     st.PauseTiming();
-    while (state->tabs.size() > 3) close_tab(*state, state->tabs.front().id);
-    state->spare_tab.reset();
+    while (state->tabs.list.size() > 3) close_tab(*state, state->tabs.list.front().id);
+    state->tabs.spare_tab.reset();
     if (spare) {
       create_spare_tab(*state);
       // Give the spare its time to load, as the real one has 1.2 s.
@@ -61,7 +61,7 @@ void NewTabPainted(benchmark::State& st) {
     }
     st.ResumeTiming();
     key_action(*state, "newtab");
-    wait_painted(*state, state->tabs.back());
+    wait_painted(*state, state->tabs.list.back());
   }
   state.reset();
   std::filesystem::remove_all(root);

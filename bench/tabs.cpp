@@ -43,9 +43,9 @@ void NewTab(benchmark::State& st) {
   const bool spare = st.range(0) != 0;
   for (auto _ : st) {
     st.PauseTiming();
-    if (b.state->tabs.size() > 20) b.state->tabs.erase(b.state->tabs.begin(), b.state->tabs.begin() + 10);
+    if (b.state->tabs.list.size() > 20) b.state->tabs.list.erase(b.state->tabs.list.begin(), b.state->tabs.list.begin() + 10);
     if (spare) create_spare_tab(*b.state);
-    else b.state->spare_tab.reset();
+    else b.state->tabs.spare_tab.reset();
     st.ResumeTiming();
     key_action(*b.state, "newtab");
   }

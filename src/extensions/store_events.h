@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "extensions/store_search.h"
-#include "main/user_event.h"
+#include "events/user_event.h"
 #include "util/result.h"
 
 namespace vesk {

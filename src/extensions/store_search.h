@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "extensions/store_config.h"
-#include "main/proxy.h"
+#include "events/proxy.h"
 #include "util/result.h"
 #include "util/workers.h"
 

@@ -12,7 +12,7 @@
 
 #include "extensions/store_config.h"
 #include "extensions/store_events.h"
-#include "main/proxy.h"
+#include "events/proxy.h"
 #include "util/workers.h"
 
 namespace vesk {

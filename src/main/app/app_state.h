@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "main/proxy.h"
-#include "util/workers.h"
+#include "events/proxy.h"
 #include "main/server/page_cache.h"
 #include "main/startup/data_dir.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "util/workers.h"
 #include "vault/vault_state.h"
 
 namespace vesk {
@@ -55,6 +55,46 @@ struct KeyRate {
   }
 };
 
+// The tab list, with the start page made in advance and full screen.
+struct TabsState {
+  std::vector<Tab> list;
+  TabId active_tab = 0;
+  std::optional<TabId> last_content_tab;
+  TabId next_tab_id = 1;
+  std::optional<Tab> spare_tab;  // a start page made in advance, hidden, not in the list
+  std::optional<TimePoint> spare_deadline;
+  bool fullscreen = false;
+  TabId fullscreen_tab = 0;
+  // URLs handed back to the engine once by the direct downloader.
+  std::set<std::string> allow_once;
+  // When the active tab's address is read again.
+  TimePoint poll_at{};
+  KeyRate page_keys;
+};
+
+// The panel page asked for, with a counter so the page can tell a new
+// request from one it already obeyed.
+struct PanelRequest {
+  std::string page = "menu";
+  std::uint64_t seq = 0;
+};
+
+struct LookState {
+  bool is_dark = true;
+  bool background_copy_running = false;
+};
+
+// The password vault, and when to empty the clipboard of a copied password.
+struct VaultPart {
+  VaultState session;
+  std::optional<TimePoint> clipboard_clear_at;
+};
+
+struct Lifecycle {
+  bool restart = false;
+  std::optional<TimePoint> quit_deadline;
+};
+
 struct AppState {
   Platform* platform = nullptr;
   ProxyPtr proxy;
@@ -64,44 +104,24 @@ struct AppState {
   ShellView bar;
   std::optional<ShellView> side;
   std::optional<Popup> popup;
-
-  // Tabs.
-  std::vector<Tab> tabs;
-  TabId active_tab = 0;
-  std::optional<TabId> last_content_tab;
-  TabId next_tab_id = 1;
-  std::optional<Tab> spare_tab;  // a start page made in advance, hidden, not in tabs
-  std::optional<TimePoint> spare_deadline;
-  bool fullscreen = false;
-  TabId fullscreen_tab = 0;
-  // The panel page asked for, with a counter so the page can tell a new
-  // request from one it already obeyed.
-  std::string panel_page = "menu";
-  std::uint64_t panel_seq = 0;
   // Last side snapshot sent; empty when none (the next one is sent).
   std::string side_cache;
-  // URLs handed back to the engine once by the direct downloader.
-  std::set<std::string> allow_once;
-  KeyRate page_keys;
-
-  // Password vault, and when to empty the clipboard of a copied password.
-  VaultState vault;
-  std::optional<TimePoint> clipboard_clear_at;
-  bool background_copy_running = false;
 
   DataDir data_dir;
   Settings settings;
-  bool look_is_dark = true;
   PageCachePtr page_cache;
   std::string i18n_script;  // the localisation script put into every page
 
-  // Lifecycle.
-  bool restart = false;
-  std::optional<TimePoint> quit_deadline;
-
-  // Timers.
-  TimePoint poll_at{};
+  // One member per feature.
+  TabsState tabs;
+  PanelRequest panel;
+  LookState look;
+  VaultPart vault;
+  Lifecycle lifecycle;
 };
+
+// Saves the settings file from the state's settings.
+Result<void> save_settings(const AppState& s);
 
 Tab* find_tab(AppState& s, TabId id);
 Tab* active_tab(AppState& s);

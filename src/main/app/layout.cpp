@@ -8,12 +8,12 @@ void layout(AppState& s) {
   Size c = s.window->client_size();
   if (s.bar.view) s.bar.view->set_bounds(bar_rect(c));
   if (s.side && s.side->view) s.side->view->set_bounds(side_rect(c));
-  for (auto& t : s.tabs) {
-    bool full = s.fullscreen && s.fullscreen_tab == t.id;
+  for (auto& t : s.tabs.list) {
+    bool full = s.tabs.fullscreen && s.tabs.fullscreen_tab == t.id;
     if (t.view) t.view->set_bounds(content_rect(c, s.side.has_value(), full));
   }
-  if (s.spare_tab && s.spare_tab->view)
-    s.spare_tab->view->set_bounds(content_rect(c, s.side.has_value(), false));
+  if (s.tabs.spare_tab && s.tabs.spare_tab->view)
+    s.tabs.spare_tab->view->set_bounds(content_rect(c, s.side.has_value(), false));
   if (s.popup && s.popup->view)
     s.popup->view->set_bounds(popup_rect(c, s.popup->anchor_x, s.popup->requested));
 }
@@ -29,8 +29,8 @@ void apply_popup_size(AppState& s, Size requested) {
 
 void update_memory_targets(AppState& s) {
   bool minimised = s.window->minimised();
-  for (auto& t : s.tabs)
-    if (t.view) t.view->set_memory_low(minimised || t.id != s.active_tab);
+  for (auto& t : s.tabs.list)
+    if (t.view) t.view->set_memory_low(minimised || t.id != s.tabs.active_tab);
 }
 
 }  // namespace vesk

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
-#include "main/app/geometry.h"
+#include "main/app/feature.h"
 #include "main/app/layout.h"
 #include "main/app/quit.h"
 #include "main/app/second_instance.h"
 #include "main/ipc/dispatch.h"
-#include "main/ipc/look_group.h"
-#include "main/ipc/vault_group.h"
-#include "main/state/snapshots.h"
-#include "main/tabs/tabs.h"
-#include "main/views/navigation_rules.h"
 #include "util/overloaded.h"
 
 namespace vesk {
@@ -19,61 +14,21 @@ namespace vesk {
 namespace {
 
 constexpr Millis kPollIdle{1500};
-constexpr Millis kPollBusy{500};
-constexpr Millis kPopupSizeFallback{800};
-constexpr Millis kPopupWake{820};
-
-void poll_active_tab(AppState& s) {
-  if (s.window->minimised()) return;
-  Tab* t = active_tab(s);
-  if (!t || !t->view) return;
-  std::string url = t->view->url();
-  if (!url.empty() && url != t->url) {
-    t->url = std::move(url);
-    push_bar_state(s);
-  }
-}
 
 }  // namespace
 
 void handle_user_event(AppState& s, UserEvent&& event) {
+  // Messages from pages go to the dispatcher; every other event to the
+  // features, each of which takes its own.
   std::visit(overloaded{
                  [&](ShellMessage& e) { dispatch_command(s, e.body); },
                  [&](PageMessage& e) { handle_page_message(s, e.tab, e.body); },
                  [&](PopupMessage& e) { handle_popup_message(s, e.popup, e.body); },
                  [&](SecondInstance& e) { open_second_instance_text(s, e.text); },
-                 [&](TitleChanged& e) {
-                   if (Tab* t = find_tab(s, e.tab)) t->title = std::move(e.title);
-                   push_bar_state(s);
+                 [&](auto&) {
+                   for (const Feature* f : features())
+                     if (f->on_event) f->on_event(s, event);
                  },
-                 [&](PageLoad& e) {
-                   if (Tab* t = find_tab(s, e.tab)) {
-                     t->loading = e.started;
-                     if (!e.url.empty()) t->url = std::move(e.url);
-                   }
-                   push_bar_state(s);
-                 },
-                 [&](OpenInNewTab& e) {
-                   Tab* active = active_tab(s);
-                   if (is_file_link(e.url) && active && !active->is_panel && active->view) {
-                     active->view->load_url(e.url);
-                     return;
-                   }
-                   open_url(s, e.url, active && active->ghost);
-                 },
-                 [&](FileLinkIntercepted& e) {
-                   // Until vesk has its own downloader, the engine fetches the
-                   // file itself: let the link through once.
-                   Tab* t = find_tab(s, e.tab);
-                   if (!t || !t->view) return;
-                   s.allow_once.insert(e.url);
-                   t->view->load_url(e.url);
-                 },
-                 [&](FullScreenChanged& e) { set_fullscreen(s, e.tab, e.on); },
-                 [&](VaultWorkDone& e) { finish_vault_work(s, e); },
-                 [&](FileChosen& e) { file_chosen_event(s, e); },
-                 [&](BackgroundCopied& e) { background_copied_event(s, e); },
-                 [](auto&) {},
              },
              event);
 }
@@ -82,8 +37,8 @@ TimePoint timer_pass(AppState& s) {
   EventLoop& loop = s.platform->loop();
   const TimePoint now = loop.now();
 
-  if (s.quit_deadline && now >= *s.quit_deadline) {
-    if (s.restart) {
+  if (s.lifecycle.quit_deadline && now >= *s.lifecycle.quit_deadline) {
+    if (s.lifecycle.restart) {
       if (auto exe = s.platform->system().exe_path()) s.platform->system().spawn(*exe, {"--restart"});
     }
     s.proxy->close();  // workers and the instance server stop posting
@@ -91,26 +46,11 @@ TimePoint timer_pass(AppState& s) {
     return now + kPollIdle;
   }
 
-  if (s.popup && !s.popup->requested && now >= s.popup->opened + kPopupSizeFallback)
-    apply_popup_size(s, {380, 520});
-
-  if (s.spare_deadline && now >= *s.spare_deadline) {
-    s.spare_deadline.reset();
-    if (!s.spare_tab && !s.window->minimised()) create_spare_tab(s);
-  }
-
-  if (now >= s.poll_at) {
-    s.poll_at = now + kPollIdle;
-    poll_active_tab(s);
-  }
-
-  std::optional<TimePoint> vault_next = vault_timer_pass(s, now);
-
-  TimePoint next = s.poll_at;
-  if (vault_next) next = std::min(next, *vault_next);
-  if (s.quit_deadline) next = std::min(next, *s.quit_deadline);
-  if (s.popup && !s.popup->requested) next = std::min(next, s.popup->opened + kPopupWake);
-  if (s.spare_deadline) next = std::min(next, *s.spare_deadline);
+  TimePoint next = TimePoint::max();
+  for (const Feature* f : features())
+    if (f->timer)
+      if (std::optional<TimePoint> at = f->timer(s, now)) next = std::min(next, *at);
+  if (s.lifecycle.quit_deadline) next = std::min(next, *s.lifecycle.quit_deadline);
   return next;
 }
 

@@ -7,7 +7,7 @@
 namespace vesk {
 
 void open_second_instance_text(AppState& s, const std::string& text) {
-  if (s.quit_deadline) return;
+  if (s.lifecycle.quit_deadline) return;
   s.window->present();
   std::string url(trim_ascii(text));
   open_url(s, url.empty() ? std::string(kStartUrl) : url, false);

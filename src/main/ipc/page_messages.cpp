@@ -4,6 +4,7 @@
 #include "main/app/layout.h"
 #include "main/ipc/args.h"
 #include "main/ipc/dispatch.h"
+#include "main/server/internal_urls.h"
 #include "main/tabs/tabs.h"
 
 namespace vesk {
@@ -28,14 +29,14 @@ void handle_page_message(AppState& s, TabId tab_id, std::string_view body) {
   if (m.name == "key") {
     // Only the page the person is looking at has the keyboard, and even it
     // gets a person's pace: a page can't open or close tabs in a loop.
-    if (!tab || tab->id != s.active_tab || tab->is_panel) return;
-    if (!s.page_keys.allow(s.platform->loop().now())) return;
+    if (!tab || tab->id != s.tabs.active_tab || tab->is_panel) return;
+    if (!s.tabs.page_keys.allow(s.platform->loop().now())) return;
     key_action(s, text_arg(m.body, "a"));
     return;
   }
   if (!tab) return;
   if (is_start_page_message(m.name)) {
-    if (tab->url.size() < 22 || !tab->url.starts_with("http://vesk.localhost/")) return;
+    if (!tab->url.starts_with(kInternalOrigin)) return;
     // The start-page tiles and the default-browser question belong to parts
     // of the browser this build does not have yet.
     return;

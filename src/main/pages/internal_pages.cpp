@@ -79,8 +79,8 @@ void render_internal_pages(AppState& s, bool reload) {
     if (t.is_panel || !t.view || !is_internal_url(t.url)) return;
     t.view->eval(reload ? "location.reload()" : update);
   };
-  for (auto& t : s.tabs) refresh(t);
-  if (s.spare_tab) refresh(*s.spare_tab);
+  for (auto& t : s.tabs.list) refresh(t);
+  if (s.tabs.spare_tab) refresh(*s.tabs.spare_tab);
 }
 
 }  // namespace vesk

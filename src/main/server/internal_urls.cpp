@@ -41,9 +41,10 @@ std::optional<std::string> panel_page_for(std::string_view text) {
   std::string t = unicode_lower(trim_unicode_ws(text));
   if (t.size() < 5) return std::nullopt;
   std::string_view rest = t;
-  if (rest.starts_with("vesk://")) rest.remove_prefix(7);
-  else if (rest.starts_with("vesk:")) rest.remove_prefix(5);
-  else if (rest.starts_with("http://vesk.localhost/reglages")) rest.remove_prefix(30);
+  constexpr std::string_view kSettingsScheme = "vesk://", kShortSettingsScheme = "vesk:";
+  if (rest.starts_with(kSettingsScheme)) rest.remove_prefix(kSettingsScheme.size());
+  else if (rest.starts_with(kShortSettingsScheme)) rest.remove_prefix(kShortSettingsScheme.size());
+  else if (rest.starts_with(kPanelUrl)) rest.remove_prefix(kPanelUrl.size());
   else return std::nullopt;
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);

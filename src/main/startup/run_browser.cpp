@@ -44,7 +44,7 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   apply_staged_updates(dir.extensions_dir,
                        SiteLists(s->settings.ext_sites.begin(), s->settings.ext_sites.end()));
   Palette look = palette_of(s->settings);
-  s->look_is_dark = look.dark;
+  s->look.is_dark = look.dark;
 
   EventLoop& loop = platform.loop();
   s->proxy = std::make_shared<Proxy>(loop.waker());
@@ -72,7 +72,7 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   }
   s->bar = std::move(*bar);
 
-  s->vault = prepare_vault_state(dir.vault_file, loop.now());
+  s->vault.session = prepare_vault_state(dir.vault_file, loop.now());
 
   // The side column holds the games. Until their page exists it would show
   // nothing and could not be turned off, so it stays closed whatever the
@@ -81,14 +81,14 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   if (kGamesColumnBuilt && s->settings.games_side) set_side_view(*s, true);
   render_internal_pages(*s, false);
   open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
-  s->spare_deadline = loop.now() + kSpareFirstDelay;
+  s->tabs.spare_deadline = loop.now() + kSpareFirstDelay;
   layout(*s);
 
   if (channel) {
     ProxyPtr proxy = s->proxy;
     channel->serve([proxy](std::string text) { return proxy->post(SecondInstance{std::move(text)}); });
   }
-  s->poll_at = loop.now();
+  s->tabs.poll_at = loop.now();
   return s;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // The state pushed into the shell pages: they keep nothing of their own and
 // redraw from the last snapshot.
+#include <string>
+
 #include "main/app/app_state.h"
 #include "util/json.h"
 
 namespace vesk {
 
+// Each snapshot is made of the sections of every feature, in the list's
+// order (main/app/features.cpp).
 OrderedJson bar_snapshot(AppState& s);
 OrderedJson side_snapshot(AppState& s);
 OrderedJson panel_snapshot(AppState& s);
@@ -17,5 +21,8 @@ void push_side_state(AppState& s);
 void push_panel_state(AppState& s);
 void refresh_states(AppState& s);
 void forget_side_cache(AppState& s);
+
+// Site key of the page the active tab shows, "" when there is none.
+std::string active_site(AppState& s);
 
 }  // namespace vesk

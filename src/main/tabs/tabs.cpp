@@ -18,9 +18,9 @@ constexpr const char* kNewTabTitle = "Nouvel onglet";
 constexpr const char* kPanelTitle = "R\xC3\xA9glages";
 
 std::size_t index_of(const AppState& s, TabId id) {
-  for (std::size_t i = 0; i < s.tabs.size(); ++i)
-    if (s.tabs[i].id == id) return i;
-  return s.tabs.size();
+  for (std::size_t i = 0; i < s.tabs.list.size(); ++i)
+    if (s.tabs.list[i].id == id) return i;
+  return s.tabs.list.size();
 }
 
 Rect content_bounds(AppState& s) {
@@ -43,13 +43,13 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
   }
   close_popup(s);
   std::optional<Tab> tab;
-  if (!private_mode && url == kStartUrl && s.spare_tab) {
-    tab = std::move(s.spare_tab);
-    s.spare_tab.reset();
+  if (!private_mode && url == kStartUrl && s.tabs.spare_tab) {
+    tab = std::move(s.tabs.spare_tab);
+    s.tabs.spare_tab.reset();
     tab->view->set_bounds(content_bounds(s));
     tab->loading = false;
   } else {
-    TabId id = s.next_tab_id++;
+    TabId id = s.tabs.next_tab_id++;
     auto view = create_content_view(s, id, url, private_mode);
     if (view) {
       tab = Tab{id, std::move(*view), kNewTabTitle, url, true, private_mode, false};
@@ -59,7 +59,7 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
   }
   if (tab) {
     TabId id = tab->id;
-    s.tabs.push_back(std::move(*tab));
+    s.tabs.list.push_back(std::move(*tab));
     if (is_internal_url(url)) {
       select_tab(s, id, false);
       focus_address_bar(s);
@@ -67,60 +67,60 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
       select_tab(s, id, true);
     }
   }
-  if (!s.spare_tab && !s.quit_deadline) s.spare_deadline = s.platform->loop().now() + kSpareDelay;
+  if (!s.tabs.spare_tab && !s.lifecycle.quit_deadline) s.tabs.spare_deadline = s.platform->loop().now() + kSpareDelay;
 }
 
 void create_spare_tab(AppState& s) {
-  if (s.spare_tab || s.quit_deadline) return;
-  TabId id = s.next_tab_id++;
+  if (s.tabs.spare_tab || s.lifecycle.quit_deadline) return;
+  TabId id = s.tabs.next_tab_id++;
   auto view = create_content_view(s, id, std::string(kStartUrl), false);
   if (!view) return;
   // Drawn behind the active tab, so it is painted before anyone asks for it.
   (*view)->set_visible_behind();
-  s.spare_tab = Tab{id, std::move(*view), kNewTabTitle, std::string(kStartUrl), true, false, false};
+  s.tabs.spare_tab = Tab{id, std::move(*view), kNewTabTitle, std::string(kStartUrl), true, false, false};
 }
 
 void select_tab(AppState& s, TabId id, bool focus) {
   std::size_t i = index_of(s, id);
-  if (i == s.tabs.size()) return;
-  if (s.fullscreen && s.fullscreen_tab != id) leave_fullscreen(s);
-  s.active_tab = id;
-  if (!s.tabs[i].is_panel) s.last_content_tab = id;
+  if (i == s.tabs.list.size()) return;
+  if (s.tabs.fullscreen && s.tabs.fullscreen_tab != id) leave_fullscreen(s);
+  s.tabs.active_tab = id;
+  if (!s.tabs.list[i].is_panel) s.tabs.last_content_tab = id;
   close_popup(s);
-  for (auto& t : s.tabs)
+  for (auto& t : s.tabs.list)
     if (t.view) t.view->set_visible(t.id == id);
-  if (focus && s.tabs[i].view) s.tabs[i].view->focus();
+  if (focus && s.tabs.list[i].view) s.tabs.list[i].view->focus();
   update_memory_targets(s);
   refresh_states(s);
 }
 
 void close_tab(AppState& s, TabId id) {
   std::size_t i = index_of(s, id);
-  if (i == s.tabs.size()) return;
-  if (s.fullscreen && s.fullscreen_tab == id) leave_fullscreen(s);
-  bool was_active = s.active_tab == id;
-  s.tabs.erase(s.tabs.begin() + static_cast<std::ptrdiff_t>(i));
-  if (s.tabs.empty()) {
-    s.active_tab = 0;
+  if (i == s.tabs.list.size()) return;
+  if (s.tabs.fullscreen && s.tabs.fullscreen_tab == id) leave_fullscreen(s);
+  bool was_active = s.tabs.active_tab == id;
+  s.tabs.list.erase(s.tabs.list.begin() + static_cast<std::ptrdiff_t>(i));
+  if (s.tabs.list.empty()) {
+    s.tabs.active_tab = 0;
     open_url(s, std::string(kStartUrl), false);
   } else if (was_active) {
-    select_tab(s, s.tabs[std::min(i, s.tabs.size() - 1)].id, true);
+    select_tab(s, s.tabs.list[std::min(i, s.tabs.list.size() - 1)].id, true);
   } else {
     push_bar_state(s);
   }
 }
 
 void cycle_tabs(AppState& s, int step) {
-  const auto n = static_cast<long>(s.tabs.size());
+  const auto n = static_cast<long>(s.tabs.list.size());
   if (n < 2) return;
-  std::size_t found = index_of(s, s.active_tab);
-  long i = found == s.tabs.size() ? 0 : static_cast<long>(found);
+  std::size_t found = index_of(s, s.tabs.active_tab);
+  long i = found == s.tabs.list.size() ? 0 : static_cast<long>(found);
   long next = ((i + step) % n + n) % n;
-  select_tab(s, s.tabs[static_cast<std::size_t>(next)].id, true);
+  select_tab(s, s.tabs.list[static_cast<std::size_t>(next)].id, true);
 }
 
 void reorder_tabs(AppState& s, const std::vector<TabId>& ids) {
-  std::vector<Tab> old = std::move(s.tabs);
+  std::vector<Tab> old = std::move(s.tabs.list);
   std::vector<Tab> out;
   out.reserve(old.size());
   for (TabId id : ids) {
@@ -130,40 +130,40 @@ void reorder_tabs(AppState& s, const std::vector<TabId>& ids) {
     old.erase(it);
   }
   for (auto& t : old) out.push_back(std::move(t));
-  s.tabs = std::move(out);
+  s.tabs.list = std::move(out);
   push_bar_state(s);
 }
 
 void open_panel(AppState& s, const std::optional<std::string>& page) {
   close_popup(s);
   if (page) {
-    s.panel_page = *page;
-    ++s.panel_seq;
+    s.panel.page = *page;
+    ++s.panel.seq;
   }
-  for (auto& t : s.tabs) {
+  for (auto& t : s.tabs.list) {
     if (t.is_panel) {
       select_tab(s, t.id, true);
       return;
     }
   }
   if (!page) {
-    s.panel_page = "menu";
-    ++s.panel_seq;
+    s.panel.page = "menu";
+    ++s.panel.seq;
   }
   auto view = create_panel_view(s);
   if (!view) {
     toast(s, "R\xC3\xA9glages impossibles \xC3\xA0 ouvrir : " + view.error());
     return;
   }
-  TabId id = s.next_tab_id++;
-  s.tabs.push_back(Tab{id, std::move(*view), kPanelTitle, std::string(kPanelUrl), false, false, true});
+  TabId id = s.tabs.next_tab_id++;
+  s.tabs.list.push_back(Tab{id, std::move(*view), kPanelTitle, std::string(kPanelUrl), false, false, true});
   select_tab(s, id, true);
 }
 
 void toggle_panel(AppState& s, const std::optional<std::string>& page) {
   Tab* active = active_tab(s);
   if (active && active->is_panel) {
-    if (s.last_content_tab && find_tab(s, *s.last_content_tab)) select_tab(s, *s.last_content_tab, true);
+    if (s.tabs.last_content_tab && find_tab(s, *s.tabs.last_content_tab)) select_tab(s, *s.tabs.last_content_tab, true);
     return;
   }
   open_panel(s, page);
@@ -182,8 +182,8 @@ void focus_active_tab(AppState& s) {
 Tab* current_content_tab(AppState& s) {
   Tab* active = active_tab(s);
   if (active && !active->is_panel) return active;
-  if (s.last_content_tab) {
-    Tab* t = find_tab(s, *s.last_content_tab);
+  if (s.tabs.last_content_tab) {
+    Tab* t = find_tab(s, *s.tabs.last_content_tab);
     if (t && !t->is_panel) return t;
   }
   return nullptr;
@@ -197,16 +197,16 @@ void set_fullscreen(AppState& s, TabId id, bool on) {
   Tab* t = find_tab(s, id);
   if (!t) return;
   if (on) {
-    if (s.active_tab != id || (s.fullscreen && s.fullscreen_tab == id)) return;
+    if (s.tabs.active_tab != id || (s.tabs.fullscreen && s.tabs.fullscreen_tab == id)) return;
     close_popup(s);
-    s.fullscreen = true;
-    s.fullscreen_tab = id;
+    s.tabs.fullscreen = true;
+    s.tabs.fullscreen_tab = id;
     s.window->set_fullscreen(true);
     show_shell_views(s, false);
   } else {
-    if (!s.fullscreen || s.fullscreen_tab != id) return;
-    s.fullscreen = false;
-    s.fullscreen_tab = 0;
+    if (!s.tabs.fullscreen || s.tabs.fullscreen_tab != id) return;
+    s.tabs.fullscreen = false;
+    s.tabs.fullscreen_tab = 0;
     s.window->set_fullscreen(false);
     show_shell_views(s, true);
   }
@@ -215,8 +215,8 @@ void set_fullscreen(AppState& s, TabId id, bool on) {
 }
 
 void leave_fullscreen(AppState& s) {
-  if (!s.fullscreen) return;
-  TabId id = s.fullscreen_tab;
+  if (!s.tabs.fullscreen) return;
+  TabId id = s.tabs.fullscreen_tab;
   if (Tab* t = find_tab(s, id); t && t->view)
     t->view->eval("if (document.fullscreenElement) document.exitFullscreen();");
   set_fullscreen(s, id, false);
@@ -229,7 +229,7 @@ void eval_in_active_tab(AppState& s, const std::string& script) {
 void key_action(AppState& s, const std::string& a) {
   if (a == "newtab") open_url(s, std::string(kStartUrl), false);
   else if (a == "ghosttab") open_url(s, std::string(kStartUrl), true);
-  else if (a == "closetab") close_tab(s, s.active_tab);
+  else if (a == "closetab") close_tab(s, s.tabs.active_tab);
   else if (a == "focusurl") focus_address_bar(s);
   else if (a == "nexttab") cycle_tabs(s, 1);
   else if (a == "prevtab") cycle_tabs(s, -1);

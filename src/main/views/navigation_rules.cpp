@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "main/server/internal_urls.h"
 #include "util/text.h"
 
 namespace vesk {
@@ -49,7 +50,7 @@ bool is_file_link(std::string_view url) {
 }
 
 PanelNavigation panel_navigation(std::string_view url) {
-  if (url.starts_with("http://vesk.localhost/reglages")) return PanelNavigation::Allow;
+  if (url.starts_with(kPanelUrl)) return PanelNavigation::Allow;
   if (is_http(url)) return PanelNavigation::OpenInNewTab;
   return PanelNavigation::Cancel;
 }

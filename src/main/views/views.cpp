@@ -60,7 +60,7 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   // allow-once set (owned by the UI thread) and posts what happened.
   options.handlers.on_navigation = [proxy, tab, state](const std::string& u) {
     if (is_file_link(u) && u.starts_with("http")) {
-      if (state->allow_once.erase(u) == 0) {
+      if (state->tabs.allow_once.erase(u) == 0) {
         proxy->post(FileLinkIntercepted{tab, u});
         return false;
       }
@@ -91,7 +91,7 @@ void rebuild_bar_for_language(AppState& s) {
   }
   layout(s);
   render_internal_pages(s, true);
-  for (auto& t : s.tabs)
+  for (auto& t : s.tabs.list)
     if (t.is_panel && t.view) t.view->eval("location.reload()");
 }
 

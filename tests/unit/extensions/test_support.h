@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main/proxy.h"
+#include "events/proxy.h"
 #include "util/workers.h"
 
 namespace vesk::test {

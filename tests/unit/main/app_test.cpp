@@ -33,7 +33,7 @@ class Browser : public ::testing::Test {
     run_loop(*state);  // the fake loop returns at once; the test drives it
   }
   FakeView* view_of(const std::unique_ptr<View>& v) { return static_cast<FakeView*>(v.get()); }
-  FakeView* content() { return view_of(state->tabs.at(0).view); }
+  FakeView* content() { return view_of(state->tabs.list.at(0).view); }
   void post(UserEvent e) {
     state->proxy->post(std::move(e));
     platform.fake_loop.deliver(LoopEvent::Wake);
@@ -63,7 +63,7 @@ TEST_F(Browser, StartsWithTheWindowBarAndFirstTab) {
   EXPECT_TRUE(state->settings.games_side);
   EXPECT_FALSE(state->side);
 
-  ASSERT_EQ(state->tabs.size(), 1u);
+  ASSERT_EQ(state->tabs.list.size(), 1u);
   EXPECT_EQ(content()->loads, std::vector<std::string>{"https://example.org/"});
   EXPECT_TRUE(content()->visible);
   EXPECT_EQ(content()->rect, (Rect{0, 78, 1280, 742}));
@@ -105,7 +105,7 @@ TEST_F(Browser, ViewHandlersOnlyPostEvents) {
 
   FakeView* tab = content();
   EXPECT_FALSE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
-  state->allow_once.insert("https://dl.example.org/Setup.EXE?x=1");
+  state->tabs.allow_once.insert("https://dl.example.org/Setup.EXE?x=1");
   EXPECT_TRUE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
   EXPECT_FALSE(tab->options.handlers.on_navigation("https://dl.example.org/Setup.EXE?x=1"));
   tab->options.handlers.on_title("Exemple");
@@ -139,7 +139,7 @@ TEST_F(Browser, ClosingHidesAtOnceAndExitsAfterTheDeadline) {
   start();
   platform.fake_loop.deliver(LoopEvent::CloseRequested);
   EXPECT_FALSE(platform.window->visible);
-  EXPECT_TRUE(state->tabs.empty());
+  EXPECT_TRUE(state->tabs.list.empty());
   EXPECT_EQ(view_of(state->bar.view)->cache_clears, 1);
   platform.fake_loop.deliver(LoopEvent::CloseRequested);  // a second close does nothing
   EXPECT_EQ(view_of(state->bar.view)->cache_clears, 1);
@@ -155,10 +155,10 @@ TEST_F(Browser, ClosingHidesAtOnceAndExitsAfterTheDeadline) {
 TEST_F(Browser, NoSpareTabIsMadeWhileQuitting) {
   start();
   platform.fake_loop.advance(Millis(2000));
-  ASSERT_FALSE(state->spare_tab);
+  ASSERT_FALSE(state->tabs.spare_tab);
   request_quit(*state, false);
   platform.fake_loop.advance(Millis(800));  // the spare's time comes before the exit
-  EXPECT_FALSE(state->spare_tab);
+  EXPECT_FALSE(state->tabs.spare_tab);
   EXPECT_EQ(platform.web->views.size(), 1u);  // the bar's, and nothing drawn since
 }
 
@@ -177,19 +177,19 @@ TEST_F(Browser, ASecondInstanceOpensItsAddressInANewTab) {
   platform.window->is_minimised = true;
   post(SecondInstance{"  https://example.org/b \n"});
   EXPECT_FALSE(platform.window->is_minimised);
-  ASSERT_EQ(state->tabs.size(), 2u);
-  EXPECT_EQ(view_of(state->tabs[1].view)->loads, std::vector<std::string>{"https://example.org/b"});
-  EXPECT_EQ(state->active_tab, state->tabs[1].id);
+  ASSERT_EQ(state->tabs.list.size(), 2u);
+  EXPECT_EQ(view_of(state->tabs.list[1].view)->loads, std::vector<std::string>{"https://example.org/b"});
+  EXPECT_EQ(state->tabs.active_tab, state->tabs.list[1].id);
   post(SecondInstance{""});
-  ASSERT_EQ(state->tabs.size(), 3u);
-  EXPECT_EQ(state->tabs[2].url, "http://vesk.localhost/start");
+  ASSERT_EQ(state->tabs.list.size(), 3u);
+  EXPECT_EQ(state->tabs.list[2].url, "http://vesk.localhost/start");
 }
 
 TEST_F(Browser, TimerPassPollsTheActiveTabAndSleepsAtMostOneAndAHalfSeconds) {
   start();
   content()->current_url = "https://example.org/moved";
   platform.fake_loop.advance(Millis(1500));
-  EXPECT_EQ(state->tabs[0].url, "https://example.org/moved");
+  EXPECT_EQ(state->tabs.list[0].url, "https://example.org/moved");
   ASSERT_TRUE(platform.fake_loop.wakeup);
   EXPECT_LE(*platform.fake_loop.wakeup - platform.fake_loop.now(), Millis(1500));
 }

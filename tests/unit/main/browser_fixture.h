@@ -34,7 +34,7 @@ class BrowserTest : public ::testing::Test {
   static fake::FakeView* fake(const std::unique_ptr<View>& v) {
     return static_cast<fake::FakeView*>(v.get());
   }
-  fake::FakeView* view_of_tab(std::size_t i) { return fake(state->tabs.at(i).view); }
+  fake::FakeView* view_of_tab(std::size_t i) { return fake(state->tabs.list.at(i).view); }
   fake::FakeView* bar() { return fake(state->bar.view); }
   void post(UserEvent e) {
     state->proxy->post(std::move(e));
@@ -43,7 +43,7 @@ class BrowserTest : public ::testing::Test {
   void shell(const std::string& body) { post(ShellMessage{body}); }
   std::vector<TabId> ids() const {
     std::vector<TabId> out;
-    for (const auto& t : state->tabs) out.push_back(t.id);
+    for (const auto& t : state->tabs.list) out.push_back(t.id);
     return out;
   }
   // The JSON of the last veskState(...) call evaluated in a view.

@@ -40,7 +40,7 @@ TEST_F(Looks, BackgroundIsPickedCopiedAndServed) {
   ASSERT_EQ(platform.fake_system.dialogs.size(), 1u);
   platform.fake_system.answer_dialog(root / "photo.JPG");
   platform.fake_loop.deliver(LoopEvent::Wake);  // the dialog's answer
-  for (int i = 0; i < 100 && state->background_copy_running; ++i) {
+  for (int i = 0; i < 100 && state->look.background_copy_running; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     platform.fake_loop.deliver(LoopEvent::Wake);  // the copy's result
   }

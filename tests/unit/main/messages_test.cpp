@@ -37,7 +37,7 @@ TEST_F(Messages, HostileInputChangesNothing) {
   start("https://a.example/");
   open_url(*state, "https://b.example/", false);
   const auto before = ids();
-  const TabId active = state->active_tab;
+  const TabId active = state->tabs.active_tab;
   std::string deep = std::string(100000, '[') + std::string(100000, ']');
   std::string huge = R"({"cmd":"tabs.order","ids":[)";
   for (int i = 0; i < 200000; ++i) huge += "4294967295,";
@@ -56,10 +56,10 @@ TEST_F(Messages, HostileInputChangesNothing) {
     post(PageMessage{active, b});
     post(PageMessage{999, b});
     EXPECT_EQ(ids(), before) << b.substr(0, 60);
-    EXPECT_EQ(state->active_tab, active) << b.substr(0, 60);
+    EXPECT_EQ(state->tabs.active_tab, active) << b.substr(0, 60);
   }
   shell(huge);
-  EXPECT_EQ(state->tabs.size(), 2u);
+  EXPECT_EQ(state->tabs.list.size(), 2u);
 }
 
 TEST_F(Messages, PagesActOnlyThroughTheirOwnTab) {
@@ -68,17 +68,17 @@ TEST_F(Messages, PagesActOnlyThroughTheirOwnTab) {
   open_url(*state, "https://c.example/", false);
   TabId first = ids()[0];
   TabId third = ids()[2];
-  ASSERT_EQ(state->active_tab, third);
+  ASSERT_EQ(state->tabs.active_tab, third);
   // A background tab has no keyboard: its key messages do nothing.
   post(PageMessage{first, R"({"t":"key","a":"closetab"})"});
   post(PageMessage{first, R"({"t":"key","a":"newtab"})"});
-  EXPECT_EQ(state->tabs.size(), 3u);
-  EXPECT_EQ(state->active_tab, third);
+  EXPECT_EQ(state->tabs.list.size(), 3u);
+  EXPECT_EQ(state->tabs.active_tab, third);
   // The tab in front does.
   post(PageMessage{third, R"({"t":"key","a":"nexttab"})"});
-  EXPECT_EQ(state->active_tab, first);
+  EXPECT_EQ(state->tabs.active_tab, first);
   post(PageMessage{first, R"({"t":"key","a":"closetab"})"});
-  EXPECT_EQ(state->tabs.size(), 2u);
+  EXPECT_EQ(state->tabs.list.size(), 2u);
 }
 
 TEST_F(Messages, PageKeyActionsGoAtAPersonsPace) {
@@ -109,9 +109,9 @@ TEST_F(Messages, PopupMessagesOnlyFromTheOpenPopup) {
   post(PopupMessage{42, R"j({"t":"nav","url":"javascript:alert(1)"})j"});
   post(PopupMessage{42, R"({"t":"open","url":"file:///etc/passwd"})"});
   EXPECT_EQ(view_of_tab(0)->loads.size(), 1u);
-  EXPECT_EQ(state->tabs.size(), 1u);
+  EXPECT_EQ(state->tabs.list.size(), 1u);
   post(PopupMessage{42, R"({"t":"open","url":"https://ext.example/"})"});
-  EXPECT_EQ(state->tabs.size(), 2u);
+  EXPECT_EQ(state->tabs.list.size(), 2u);
   EXPECT_FALSE(state->popup);  // opening a tab closes the popup
   state->popup = Popup{std::move(*platform.web->create_view({})), 43, std::nullopt, std::nullopt,
                        platform.fake_loop.now()};

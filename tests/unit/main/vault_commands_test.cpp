@@ -15,15 +15,15 @@ class VaultInTheBrowser : public BrowserTest {
   // The key derivation runs on a worker: let it finish and hand its result
   // to the UI thread.
   void settle() {
-    for (int i = 0; i < 600 && state->vault.busy; ++i) {
+    for (int i = 0; i < 600 && state->vault.session.busy; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       platform.fake_loop.deliver(LoopEvent::Wake);
     }
-    ASSERT_FALSE(state->vault.busy) << "the key derivation never came back";
+    ASSERT_FALSE(state->vault.session.busy) << "the key derivation never came back";
   }
   Json panel() {
     shell(R"({"cmd":"panel","open":true,"page":"coffre"})");
-    for (const auto& t : state->tabs)
+    for (const auto& t : state->tabs.list)
       if (t.is_panel) return last_state(fake(t.view))["vault"];
     return Json();
   }
@@ -32,14 +32,14 @@ class VaultInTheBrowser : public BrowserTest {
 TEST_F(VaultInTheBrowser, CreateAddCopyLockAndUnlock) {
   start("https://a.example/");
   shell(R"({"cmd":"vault.create","pass":"tr0p-court"})");
-  EXPECT_TRUE(state->vault.busy);  // the window is not frozen meanwhile
+  EXPECT_TRUE(state->vault.session.busy);  // the window is not frozen meanwhile
   settle();
-  EXPECT_TRUE(state->vault.unlocked);
+  EXPECT_TRUE(state->vault.session.unlocked);
   EXPECT_TRUE(std::filesystem::exists(root / "coffre.vesk"));
   EXPECT_EQ(last_state(bar())["vault"]["unlocked"], true);
 
   shell(R"({"cmd":"vault.add","site":"https://mail.example.org/login","user":"ana","pass":"s3cret!"})");
-  ASSERT_EQ(state->vault.entries.size(), 1u);
+  ASSERT_EQ(state->vault.session.entries.size(), 1u);
   Json v = panel();
   ASSERT_EQ(v["entries"].size(), 1u);
   EXPECT_EQ(v["entries"][0]["site"], "example.org");
@@ -56,19 +56,19 @@ TEST_F(VaultInTheBrowser, CreateAddCopyLockAndUnlock) {
   EXPECT_EQ(platform.fake_system.clipboard, "");
 
   shell(R"({"cmd":"vault.lock"})");
-  EXPECT_FALSE(state->vault.unlocked);
+  EXPECT_FALSE(state->vault.session.unlocked);
   EXPECT_TRUE(panel()["entries"].empty());
   shell(R"({"cmd":"vault.unlock","pass":"faux-mot-de-passe"})");
   settle();
-  EXPECT_FALSE(state->vault.unlocked);
+  EXPECT_FALSE(state->vault.session.unlocked);
   EXPECT_FALSE(panel()["error"].is_null());
   shell(R"({"cmd":"vault.unlock","pass":"tr0p-court"})");
   settle();
-  ASSERT_TRUE(state->vault.unlocked);
-  EXPECT_EQ(state->vault.entries.size(), 1u);
+  ASSERT_TRUE(state->vault.session.unlocked);
+  EXPECT_EQ(state->vault.session.entries.size(), 1u);
 
   request_quit(*state, false);  // quitting locks
-  EXPECT_FALSE(state->vault.unlocked);
+  EXPECT_FALSE(state->vault.session.unlocked);
 }
 
 TEST_F(VaultInTheBrowser, FillsOnlyThePageOfTheEntrysSite) {
@@ -84,9 +84,9 @@ TEST_F(VaultInTheBrowser, FillsOnlyThePageOfTheEntrysSite) {
       if (e["site"] == site) return e["id"].get<std::uint64_t>();
     return std::uint64_t{0};
   };
-  const TabId page = state->tabs[0].id;
+  const TabId page = state->tabs.list[0].id;
   shell(R"({"cmd":"vault.fill","id":)" + std::to_string(id_of("example.org")) + "}");
-  EXPECT_EQ(state->active_tab, page);  // back to the page that was filled
+  EXPECT_EQ(state->tabs.active_tab, page);  // back to the page that was filled
   const std::string& script = view_of_tab(0)->scripts.back();
   EXPECT_NE(script.find(R"(("ana", "p\"w\u003c/script>"))"), std::string::npos) << script;
   auto scripts = view_of_tab(0)->scripts.size();
@@ -103,11 +103,11 @@ TEST_F(VaultInTheBrowser, ReturnsToATargetPageThatHasNoSite) {
   shell(R"({"cmd":"vault.add","site":"example.org","user":"ana","pass":"pw"})");
   Json v = panel();
   ASSERT_EQ(v["entries"].size(), 1u);
-  const TabId page = state->tabs[0].id;
-  ASSERT_NE(state->active_tab, page);
+  const TabId page = state->tabs.list[0].id;
+  ASSERT_NE(state->tabs.active_tab, page);
   auto scripts = view_of_tab(0)->scripts.size();
   shell(R"({"cmd":"vault.fill","id":)" + std::to_string(v["entries"][0]["id"].get<std::uint64_t>()) + "}");
-  EXPECT_EQ(state->active_tab, page);
+  EXPECT_EQ(state->tabs.active_tab, page);
   EXPECT_EQ(view_of_tab(0)->scripts.size(), scripts);
 }
 
@@ -132,10 +132,10 @@ TEST_F(VaultInTheBrowser, LocksItselfAfterTheChosenDelay) {
   EXPECT_EQ(state->settings.vault_lock_min, 1u);
   shell(R"({"cmd":"vault.create","pass":"un-mot-de-passe"})");
   settle();
-  ASSERT_TRUE(state->vault.unlocked);
+  ASSERT_TRUE(state->vault.session.unlocked);
   platform.fake_loop.deliver(LoopEvent::Timer);  // the pass schedules the lock
   platform.fake_loop.advance(Millis(61000));
-  EXPECT_FALSE(state->vault.unlocked);
+  EXPECT_FALSE(state->vault.session.unlocked);
 }
 
 }  // namespace

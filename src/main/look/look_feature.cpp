@@ -1,16 +1,18 @@
-#include "main/ipc/look_group.h"
+#include "main/look/look_feature.h"
 
 #include <thread>
 
-#include "main/app/look.h"
 #include "main/ipc/toast.h"
+#include "main/look/apply_look.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/serve.h"
 #include "main/state/snapshots.h"
 #include "settings/i18n/language.h"
 #include "settings/look_commands.h"
 #include "settings/look_files.h"
+#include "settings/look_snapshot.h"
 #include "settings/my_themes.h"
+#include "settings/palette.h"
 #include "settings/settings_file.h"
 #include "settings/theme_commands.h"
 #include "util/media_types.h"
@@ -20,7 +22,6 @@ namespace vesk {
 namespace {
 
 const std::filesystem::path& data_root(const AppState& s) { return s.data_dir.root; }
-void save(AppState& s) { save_settings(s.data_dir.settings_file, s.settings); }
 bool commit_of(const IpcMessage& m) { return flag_arg(m.body, "commit").value_or(true); }
 
 std::optional<std::string_view> colour_arg(const IpcMessage& m, const char* key) {
@@ -47,7 +48,7 @@ void ask_for_file(AppState& s, std::string purpose, FileDialog dialog) {
 }
 
 void cmd_bgimage(AppState& s, const IpcMessage&) {
-  if (s.background_copy_running) return;  // one copy at a time keeps the names apart
+  if (s.look.background_copy_running) return;  // one copy at a time keeps the names apart
   ask_for_file(s, "bgimage",
                {translate("Image ou vid\xC3\xA9o de fond"),
                 {{translate("Images et vid\xC3\xA9os"),
@@ -56,7 +57,7 @@ void cmd_bgimage(AppState& s, const IpcMessage&) {
 }
 
 void after_file_change(AppState& s) {
-  save(s);
+  save_settings(s);
   clean_look_files(s.settings, data_root(s));
   render_internal_pages(s, false);
 }
@@ -70,7 +71,7 @@ void cmd_bgclear(AppState& s, const IpcMessage&) {
 void cmd_bgfx(AppState& s, const IpcMessage& m) {
   apply_bgfx(s.settings, uint_arg(m.body, "blur", 0, UINT64_MAX), uint_arg(m.body, "dim", 0, UINT64_MAX));
   if (commit_of(m)) {
-    save(s);
+    save_settings(s);
     push_panel_state(s);
   }
   render_internal_pages(s, false);
@@ -91,7 +92,7 @@ void cmd_logo_clear(AppState& s, const IpcMessage&) {
 void cmd_logo_size(AppState& s, const IpcMessage& m) {
   apply_logo_size(s.settings, uint_arg(m.body, "v", 0, UINT64_MAX));
   if (commit_of(m)) {
-    save(s);
+    save_settings(s);
     push_panel_state(s);
   }
   render_internal_pages(s, false);
@@ -110,46 +111,28 @@ void cmd_my_apply(AppState& s, const IpcMessage& m) {
 
 void cmd_my_update(AppState& s, const IpcMessage& m) {
   if (!update_my_theme(s.settings, id_arg(m.body, "id"))) return;
-  save(s);
+  save_settings(s);
   clean_look_files(s.settings, data_root(s));
   push_panel_state(s);
 }
 
 void cmd_my_rename(AppState& s, const IpcMessage& m) {
   rename_my_theme(s.settings, id_arg(m.body, "id"), text_arg(m.body, "name"));
-  save(s);
+  save_settings(s);
   push_panel_state(s);
 }
 
 void cmd_my_dup(AppState& s, const IpcMessage& m) {
   duplicate_my_theme(s.settings, id_arg(m.body, "id"));
-  save(s);
+  save_settings(s);
   push_panel_state(s);
 }
 
 void cmd_my_del(AppState& s, const IpcMessage& m) {
   delete_my_theme(s.settings, id_arg(m.body, "id"));
-  save(s);
+  save_settings(s);
   clean_look_files(s.settings, data_root(s));
   push_panel_state(s);
-}
-
-const std::pair<std::string_view, LookHandler> kLook[] = {
-    {"theme", cmd_theme},   {"custom", cmd_custom},       {"bgimage", cmd_bgimage},
-    {"bgclear", cmd_bgclear}, {"bgfx", cmd_bgfx},          {"logo.pick", cmd_logo_pick},
-    {"logo.clear", cmd_logo_clear}, {"logo.size", cmd_logo_size},
-};
-const std::pair<std::string_view, LookHandler> kMyThemes[] = {
-    {"mytheme.save", cmd_my_save},     {"mytheme.apply", cmd_my_apply},
-    {"mytheme.update", cmd_my_update}, {"mytheme.rename", cmd_my_rename},
-    {"mytheme.dup", cmd_my_dup},       {"mytheme.del", cmd_my_del},
-};
-
-template <std::size_t N>
-LookHandler find_in(const std::pair<std::string_view, LookHandler> (&table)[N], std::string_view name) {
-  for (const auto& [n, h] : table)
-    if (n == name) return h;
-  return nullptr;
 }
 
 void show_look_outcome(AppState& s, const LookFileOutcome& o) {
@@ -158,19 +141,14 @@ void show_look_outcome(AppState& s, const LookFileOutcome& o) {
   refresh_states(s);
 }
 
-}  // namespace
-
-LookHandler find_look_command(std::string_view name) { return find_in(kLook, name); }
-LookHandler find_my_theme_command(std::string_view name) { return find_in(kMyThemes, name); }
-
-void file_chosen_event(AppState& s, FileChosen& e) {
+void file_chosen(AppState& s, FileChosen& e) {
   if (!e.path) return;  // cancelled
   std::filesystem::path chosen(*e.path);
   if (e.purpose == "bgimage") {
-    if (s.background_copy_running) return;
+    if (s.look.background_copy_running) return;
     LookPick pick = background_pick(s.settings, chosen);
     if (is_video_name(pick.extension)) toast(s, "Copie de la vid\xC3\xA9o\xE2\x80\xA6");
-    s.background_copy_running = true;
+    s.look.background_copy_running = true;
     std::filesystem::path root = data_root(s);
     ProxyPtr proxy = s.proxy;
     s.workers.run([pick, root, proxy] { proxy->post(BackgroundCopied{copy_look_file(pick, root)}); });
@@ -179,9 +157,49 @@ void file_chosen_event(AppState& s, FileChosen& e) {
   }
 }
 
-void background_copied_event(AppState& s, BackgroundCopied& e) {
-  s.background_copy_running = false;
+void background_copy_done(AppState& s, BackgroundCopied& e) {
+  s.look.background_copy_running = false;
   show_look_outcome(s, background_copied(s.settings, e.result));
+}
+
+void on_event(AppState& s, UserEvent& event) {
+  if (auto* e = std::get_if<FileChosen>(&event)) file_chosen(s, *e);
+  else if (auto* e = std::get_if<BackgroundCopied>(&event)) background_copy_done(s, *e);
+}
+
+// Every page is drawn in the look's theme and colours.
+void theme_section(AppState& s, OrderedJson& j) {
+  Palette p = palette_of(s.settings);
+  OrderedJson vars = OrderedJson::object();
+  for (const auto& [k, v] : p.shell_vars) vars[k] = v;
+  j["theme"] = s.settings.theme;
+  j["vars"] = std::move(vars);
+}
+
+void panel_section(AppState& s, OrderedJson& j) {
+  theme_section(s, j);
+  OrderedJson look = appearance_snapshot_json(s.settings);
+  for (auto& [k, v] : look.items()) j[k] = v;
+}
+
+constexpr Command kCommands[] = {
+    {"theme", cmd_theme},         {"custom", cmd_custom},           {"bgimage", cmd_bgimage},
+    {"bgclear", cmd_bgclear},     {"bgfx", cmd_bgfx},               {"logo.pick", cmd_logo_pick},
+    {"logo.clear", cmd_logo_clear}, {"logo.size", cmd_logo_size},
+    {"mytheme.save", cmd_my_save},     {"mytheme.apply", cmd_my_apply},
+    {"mytheme.update", cmd_my_update}, {"mytheme.rename", cmd_my_rename},
+    {"mytheme.dup", cmd_my_dup},       {"mytheme.del", cmd_my_del},
+};
+
+}  // namespace
+
+const Feature& look_feature() {
+  static constexpr Feature f{.commands = kCommands,
+                             .on_event = on_event,
+                             .bar = theme_section,
+                             .side = theme_section,
+                             .panel = panel_section};
+  return f;
 }
 
 }  // namespace vesk

@@ -1,18 +1,19 @@
-#include "main/ipc/vault_group.h"
+#include "main/vault/vault_feature.h"
 
 #include <thread>
 
 #include "main/ipc/toast.h"
+#include "main/pages/scripts.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
 #include "settings/settings_file.h"
+#include "util/address.h"
+#include "util/site.h"
+#include "vault/secret.h"
 #include "vault/vault_brake.h"
 #include "vault/vault_commands.h"
 #include "vault/vault_jobs.h"
-#include "vault/secret.h"
-#include "util/address.h"
-#include "main/pages/scripts.h"
-#include "util/site.h"
+#include "vault/vault_snapshot.h"
 
 namespace vesk {
 
@@ -51,48 +52,48 @@ void start_job(AppState& s, std::optional<VaultJob> job) {
 
 void cmd_create(AppState& s, const IpcMessage& m) {
   WipedText pass{text_arg(m.body, "pass")};
-  start_job(s, begin_create(s.vault, pass.text));
+  start_job(s, begin_create(s.vault.session, pass.text));
 }
 
 void cmd_unlock(AppState& s, const IpcMessage& m) {
   WipedText pass{text_arg(m.body, "pass")};
-  start_job(s, begin_unlock(s.vault, pass.text, now_of(s)));
+  start_job(s, begin_unlock(s.vault.session, pass.text, now_of(s)));
 }
 
 void cmd_change(AppState& s, const IpcMessage& m) {
   WipedText old_pass{text_arg(m.body, "old")}, pass{text_arg(m.body, "pass")};
-  start_job(s, begin_change(s.vault, old_pass.text, pass.text, now_of(s)));
+  start_job(s, begin_change(s.vault.session, old_pass.text, pass.text, now_of(s)));
 }
 
 void cmd_bind(AppState& s, const IpcMessage& m) {
   WipedText pass{text_arg(m.body, "pass")};
-  start_job(s, begin_bind(s.vault, pass.text, flag_arg(m.body, "on").value_or(false), now_of(s)));
+  start_job(s, begin_bind(s.vault.session, pass.text, flag_arg(m.body, "on").value_or(false), now_of(s)));
 }
 
 void cmd_lock(AppState& s, const IpcMessage&) {
-  vault_lock(s.vault);
+  vault_lock(s.vault.session);
   after_vault_change(s);
 }
 
 void cmd_lockmin(AppState& s, const IpcMessage& m) {
   s.settings.vault_lock_min = lock_min_from_arg(m.body.is_object() && m.body.contains("min") ? m.body["min"] : Json());
-  save_settings(s.data_dir.settings_file, s.settings);
+  save_settings(s);
   push_panel_state(s);
 }
 
 void cmd_lockhidden(AppState& s, const IpcMessage& m) {
   s.settings.vault_lock_hidden = flag_arg(m.body, "on").value_or(false);
-  save_settings(s.data_dir.settings_file, s.settings);
+  save_settings(s);
   push_panel_state(s);
 }
 
 void cmd_add(AppState& s, const IpcMessage& m) {
   WipedText pass{text_arg(m.body, "pass")};
-  VaultOutcome out = vault_add(s.vault, text_arg(m.body, "site"), text_arg(m.body, "user"), pass.text,
+  VaultOutcome out = vault_add(s.vault.session, text_arg(m.body, "site"), text_arg(m.body, "user"), pass.text,
                                s.platform->secret_store(), now_of(s), unix_micros_now());
   if (out.keep_site) {
     bool newly_kept = s.settings.kept.insert(*out.keep_site).second;
-    if (newly_kept) save_settings(s.data_dir.settings_file, s.settings);
+    if (newly_kept) save_settings(s);
     toast(s, add_saved_toast(newly_kept));
   } else if (out.toast) {
     toast(s, *out.toast);
@@ -105,15 +106,15 @@ std::uint64_t entry_id(const IpcMessage& m) {
 }
 
 void cmd_del(AppState& s, const IpcMessage& m) {
-  vault_del(s.vault, entry_id(m), s.platform->secret_store(), now_of(s));
+  vault_del(s.vault.session, entry_id(m), s.platform->secret_store(), now_of(s));
   after_vault_change(s);
 }
 
 void cmd_reveal(AppState& s, const IpcMessage& m) {
-  auto script = vault_reveal(s.vault, entry_id(m), now_of(s));
+  auto script = vault_reveal(s.vault.session, entry_id(m), now_of(s));
   if (!script) return;
   // Only the panel asked: the password goes to no other page.
-  for (auto& t : s.tabs) {
+  for (auto& t : s.tabs.list) {
     if (!t.is_panel || !t.view) continue;
     WipedText text{std::string(script->view())};
     t.view->eval(text.text);
@@ -121,11 +122,11 @@ void cmd_reveal(AppState& s, const IpcMessage& m) {
 }
 
 void cmd_copy(AppState& s, const IpcMessage& m) {
-  auto copy = vault_copy(s.vault, entry_id(m), text_arg(m.body, "vesk"), now_of(s));
+  auto copy = vault_copy(s.vault.session, entry_id(m), text_arg(m.body, "vesk"), now_of(s));
   if (!copy) return;
   if (copy->is_password) s.platform->system().copy_secret(copy->text.view());
   else s.platform->system().copy_text(std::string(copy->text.view()));
-  if (copy->clear_after) s.clipboard_clear_at = now_of(s) + *copy->clear_after;
+  if (copy->clear_after) s.vault.clipboard_clear_at = now_of(s) + *copy->clear_after;
   if (!copy->toast.empty()) toast(s, copy->toast);
 }
 
@@ -138,7 +139,7 @@ void cmd_fill(AppState& s, const IpcMessage& m) {
     auto host = host_of(target->url);
     site = host ? site_of(*host) : std::string();
   }
-  FillDecision d = vault_fill(s.vault, entry_id(m), site ? std::optional<std::string_view>(*site) : std::nullopt,
+  FillDecision d = vault_fill(s.vault.session, entry_id(m), site ? std::optional<std::string_view>(*site) : std::nullopt,
                               now_of(s));
   if (d.fill && target && target->view) {
     WipedText script{fill_script(d.fill->first.view(), d.fill->second.view())};
@@ -146,47 +147,68 @@ void cmd_fill(AppState& s, const IpcMessage& m) {
   }
   if (!d.toast.empty()) toast(s, d.toast);
   if (d.return_to_target && target) {
-    if (s.active_tab == target->id) focus_active_tab(s);
+    if (s.tabs.active_tab == target->id) focus_active_tab(s);
     else select_tab(s, target->id, true);
   }
   push_panel_state(s);
 }
 
-const std::pair<std::string_view, CommandHandler> kVaultCommands[] = {
-    {"vault.create", cmd_create}, {"vault.unlock", cmd_unlock}, {"vault.lock", cmd_lock},
-    {"vault.change", cmd_change}, {"vault.bind", cmd_bind},     {"vault.lockmin", cmd_lockmin},
-    {"vault.lockhidden", cmd_lockhidden}, {"vault.add", cmd_add}, {"vault.del", cmd_del},
-    {"vault.reveal", cmd_reveal}, {"vault.copy", cmd_copy},       {"vault.fill", cmd_fill},
-    // vault.import*, login.*: importing and login offers are not part of
-    // this build yet.
-};
-
-}  // namespace
-
-CommandHandler find_vault_command(std::string_view name) {
-  for (const auto& [n, h] : kVaultCommands)
-    if (n == name) return h;
-  return nullptr;
-}
-
+// The result of a key derivation, back on the UI thread.
 void finish_vault_work(AppState& s, VaultWorkDone& done) {
   if (!done.result) return;
-  VaultOutcome out = finish_vault_job(s.vault, std::move(*done.result), s.platform->secret_store(), now_of(s));
+  VaultOutcome out = finish_vault_job(s.vault.session, std::move(*done.result), s.platform->secret_store(), now_of(s));
   if (out.toast) toast(s, *out.toast);
   after_vault_change(s);
 }
 
+void on_event(AppState& s, UserEvent& event) {
+  if (auto* e = std::get_if<VaultWorkDone>(&event)) finish_vault_work(s, *e);
+}
+
+// Automatic lock and clipboard clearing; returns the next time it has work.
 std::optional<TimePoint> vault_timer_pass(AppState& s, TimePoint now) {
-  if (vault_tick(s.vault, s.settings.vault_lock_min, s.settings.vault_lock_hidden,
+  if (vault_tick(s.vault.session, s.settings.vault_lock_min, s.settings.vault_lock_hidden,
                  s.window->minimised(), now))
     after_vault_change(s);
-  if (s.clipboard_clear_at && now >= *s.clipboard_clear_at) {
+  if (s.vault.clipboard_clear_at && now >= *s.vault.clipboard_clear_at) {
     s.platform->system().clear_copied_secret();
-    s.clipboard_clear_at.reset();
+    s.vault.clipboard_clear_at.reset();
   }
-  std::optional<TimePoint> next = auto_lock_deadline(s.vault, s.settings.vault_lock_min);
-  if (s.clipboard_clear_at && (!next || *s.clipboard_clear_at < *next)) next = s.clipboard_clear_at;
+  std::optional<TimePoint> next = auto_lock_deadline(s.vault.session, s.settings.vault_lock_min);
+  if (s.vault.clipboard_clear_at && (!next || *s.vault.clipboard_clear_at < *next)) next = s.vault.clipboard_clear_at;
   return next;
+}
+
+void bar_section(AppState& s, OrderedJson& j) {
+  j["vault"] = vault_bar_json(s.vault.session);
+  j["login"] = nullptr;
+}
+
+void panel_section(AppState& s, OrderedJson& j) {
+  const Settings& set = s.settings;
+  j["vault"] = vault_panel_json(s.vault.session, set.vault_lock_min, set.vault_lock_hidden,
+                                s.platform->loop().now(), nullptr, set.never_save);
+  j["login"] = nullptr;
+}
+
+constexpr Command kCommands[] = {
+    {"vault.create", cmd_create}, {"vault.unlock", cmd_unlock}, {"vault.lock", cmd_lock},
+    {"vault.change", cmd_change}, {"vault.bind", cmd_bind},     {"vault.lockmin", cmd_lockmin},
+    {"vault.lockhidden", cmd_lockhidden}, {"vault.add", cmd_add}, {"vault.del", cmd_del},
+    {"vault.reveal", cmd_reveal}, {"vault.copy", cmd_copy},       {"vault.fill", cmd_fill},
+    // Importing and login offers are not part of this build yet.
+    {"vault.import*"}, {"login.*"},
+};
+
+}  // namespace
+
+const Feature& vault_feature() {
+  static constexpr Feature f{.commands = kCommands,
+                             .on_event = on_event,
+                             .timer = vault_timer_pass,
+                             .bar = bar_section,
+                             .panel = panel_section};
+  return f;
 }
 
 }  // namespace vesk

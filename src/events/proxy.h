@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "main/user_event.h"
+#include "events/user_event.h"
 #include "platform/event_loop.h"
 
 namespace vesk {

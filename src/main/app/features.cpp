@@ -1,0 +1,50 @@
+#include "main/app/feature.h"
+
+#include "main/address/address_feature.h"
+#include "main/app/shell_feature.h"
+#include "main/app/unbuilt_features.h"
+#include "main/language/language_feature.h"
+#include "main/look/look_feature.h"
+#include "main/tabs/tabs_feature.h"
+#include "main/vault/vault_feature.h"
+
+namespace vesk {
+
+namespace {
+
+bool claims(std::string_view claim, std::string_view name) {
+  if (claim.ends_with('*')) return name.starts_with(claim.substr(0, claim.size() - 1));
+  return claim == name;
+}
+
+}  // namespace
+
+std::span<const Feature* const> features() {
+  // A new feature adds its line here. The order is the order of the
+  // snapshots' members and of the timer pass.
+  static const Feature* const kFeatures[] = {
+      &look_feature(),        // theme, colours, background, logo, my themes
+      &shell_feature(),       // the shell pages, the panel, keys, restart
+      &language_feature(),    // interface language
+      &address_feature(),     // address input, search engine, clean links
+      &tabs_feature(),        // the tab list and its views' events
+      &privacy_feature(),     // kept sites, clean-up, default browser, stream
+      &favourites_feature(),  // favourites
+      &downloads_feature(),   // downloads
+      &vault_feature(),       // password vault and login offers
+      &extensions_feature(),  // extensions and their store
+      &games_feature(),       // games in the side column
+      &audio_feature(),       // audio output
+      &backup_feature(),      // backups
+  };
+  return kFeatures;
+}
+
+CommandHandler find_command(std::string_view name) {
+  for (const Feature* f : features())
+    for (const Command& c : f->commands)
+      if (claims(c.name, name)) return c.handler;
+  return nullptr;
+}
+
+}  // namespace vesk

@@ -1,0 +1,66 @@
+#include "main/app/shell_feature.h"
+
+#include "main/app/layout.h"
+#include "main/app/quit.h"
+#include "main/state/snapshots.h"
+#include "main/tabs/tabs.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr const char* kVersion = "3.0.0";
+constexpr Millis kPopupSizeFallback{800};
+constexpr Millis kPopupWake{820};
+
+// An optional page name: absent when missing or not a string.
+std::optional<std::string> page_arg(const Json& body) {
+  if (!body.is_object() || !body.contains("page") || !body["page"].is_string()) return std::nullopt;
+  return body["page"].get<std::string>();
+}
+
+void cmd_ready(AppState& s, const IpcMessage&) {
+  forget_side_cache(s);
+  refresh_states(s);
+}
+
+void cmd_panel(AppState& s, const IpcMessage& m) {
+  auto open = flag_arg(m.body, "open");
+  if (!open) toggle_panel(s, page_arg(m.body));
+  else if (*open) open_panel(s, page_arg(m.body));
+  else close_popup(s);
+}
+
+void cmd_key(AppState& s, const IpcMessage& m) { key_action(s, text_arg(m.body, "a")); }
+
+void cmd_devtools(AppState& s, const IpcMessage&) { open_devtools(s); }
+
+void cmd_restart(AppState& s, const IpcMessage&) { request_quit(s, true); }
+
+// A popup whose page never says its size gets one.
+std::optional<TimePoint> timer(AppState& s, TimePoint now) {
+  if (s.popup && !s.popup->requested && now >= s.popup->opened + kPopupSizeFallback)
+    apply_popup_size(s, {380, 520});
+  if (s.popup && !s.popup->requested) return s.popup->opened + kPopupWake;
+  return std::nullopt;
+}
+
+void panel_section(AppState& s, OrderedJson& j) {
+  j["version"] = kVersion;
+  j["dataDir"] = s.data_dir.root.string();
+  j["page"] = {{"seq", s.panel.seq}, {"name", s.panel.page}};
+}
+
+constexpr Command kCommands[] = {
+    {"ready", cmd_ready}, {"panel", cmd_panel},     {"key", cmd_key},
+    {"devtools", cmd_devtools}, {"restart", cmd_restart},
+};
+
+}  // namespace
+
+const Feature& shell_feature() {
+  static constexpr Feature f{.commands = kCommands, .timer = timer, .panel = panel_section};
+  return f;
+}
+
+}  // namespace vesk
