@@ -227,10 +227,7 @@ pbody.addEventListener("pointerdown", (e) => {
   knobMove(e);
 });
 window.addEventListener("pointermove", (e) => { if (knob && e.pointerId === knob.pid) knobMove(e); });
-const release = (e) => {
-  if (knob && e.pointerId === knob.pid) knobEnd();
-  if (slide) endSlide();
-};
-window.addEventListener("pointerup", release);
-window.addEventListener("pointercancel", release);
-window.addEventListener("blur", () => { if (knob) knobEnd(); if (slide) endSlide(); });
+const letGo = (e) => { if (knob && e.pointerId === knob.pid) knobEnd(); };
+window.addEventListener("pointerup", letGo);
+window.addEventListener("pointercancel", letGo);
+window.addEventListener("blur", () => { if (knob) knobEnd(); });
