@@ -1,18 +1,30 @@
 # Turns the files in FILES into one C++ source of byte arrays, so that the
 # pages and scripts are part of the executable. Run at build time:
-#   cmake -DOUT=x.cpp -DFILES="a|b" -DROOT=dir -P embed.cmake
-# Each file becomes an entry of embedded_files(), keyed by its path under ROOT.
+#   cmake -DOUT=x.cpp -DFILES="a|b" -DROOTS="dir|dir2" -P embed.cmake
+# Each file becomes an entry of embedded_files(), keyed by its path under the
+# first of ROOTS that holds it.
 set(body "// Generated at build time from the pages folder. Do not edit.\n#include \"util/embedded.h\"\n\nnamespace vesk {\nnamespace {\n")
 set(table "")
 set(i 0)
 string(REPLACE "|" ";" FILES "${FILES}")
+string(REPLACE "|" ";" ROOTS "${ROOTS}")
 foreach(f IN LISTS FILES)
   file(READ "${f}" hex HEX)
   string(LENGTH "${hex}" hexlen)
   math(EXPR size "${hexlen} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(APPEND body "const unsigned char file_${i}[] = {${bytes}0x00};\n")
-  file(RELATIVE_PATH rel "${ROOT}" "${f}")
+  set(rel "")
+  foreach(r IN LISTS ROOTS)
+    string(FIND "${f}" "${r}/" at)
+    if(at EQUAL 0)
+      file(RELATIVE_PATH rel "${r}" "${f}")
+      break()
+    endif()
+  endforeach()
+  if(NOT rel)
+    message(FATAL_ERROR "${f} is under none of ${ROOTS}")
+  endif()
   string(APPEND table "    {\"${rel}\", std::string_view(reinterpret_cast<const char*>(file_${i}), ${size})},\n")
   math(EXPR i "${i} + 1")
 endforeach()

@@ -20,30 +20,11 @@
   try { top = window.top === window; } catch (e) { top = false; }
 
   // ---- keyboard shortcuts (top-level document only) --------------------------
-  // Shift is ignored unless a row names it; Ctrl rows count only without Alt,
-  // so Ctrl+F5 is left to the page and Ctrl+Alt+F5 reloads.
-  function keyAction(e) {
-    var k = String(e.key || "").toLowerCase();
-    if (e.ctrlKey && !e.altKey) {
-      switch (k) {
-        case "t": return e.shiftKey ? null : "newtab";
-        case "n": return e.shiftKey ? "ghosttab" : null;
-        case "w": return "closetab";
-        case "l": return "focusurl";
-        case "tab": return e.shiftKey ? "prevtab" : "nexttab";
-        case "r": return "reload";
-        case "d": return e.shiftKey ? null : "fav";
-        default: return null;
-      }
-    }
-    if (k === "f5") return "reload";
-    if (e.altKey && k === "arrowleft") return "back";
-    if (e.altKey && k === "arrowright") return "forward";
-    return null;
-  }
+  // The table is the interface's own (keys.js), put here when the program is built.
+@@KEYS@@
   if (top) {
     window.addEventListener("keydown", function (e) {
-      var a = keyAction(e);
+      var a = keyAction(e, true);
       if (!a) return;
       e.preventDefault();
       e.stopImmediatePropagation();

@@ -7,7 +7,7 @@
 namespace vesk {
 
 struct EmbeddedFile {
-  std::string_view name;  // path under pages/, e.g. "shell.html"
+  std::string_view name;  // path under pages/, e.g. "start.html" or "shell-bar.html"
   std::string_view bytes;
 };
 

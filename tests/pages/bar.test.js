@@ -118,23 +118,24 @@ test("buttons send their commands", () => {
     assert.deepEqual(b.sent, [want], id);
   }
   // The favourites and extensions pages are not built yet: their buttons
-  // are left out of the bar rather than opening another page.
+  // are left out of the bar rather than opening another page. So is the keep
+  // chip, whose command keeps nothing before site clean-up exists.
   const b = bar();
-  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("vault").hidden], [true, true, false]);
+  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("keep").hidden, b.$("vault").hidden], [true, true, true, false]);
 });
 
-test("the keep chip reads the site state and does nothing in a ghost tab", () => {
+test("the keep chip stays left out whatever the site state; its text and command follow that state", () => {
   const cases = [
-    [{ site: "" }, true, null, false],
-    [{ site: "s1.example", kept: false }, false, "Rester connecté", true],
-    [{ site: "s1.example", kept: true }, false, "Connexion gardée", true],
-    [{ site: "s1.example", ghost: true }, false, "onglet fantôme", false],
-    [{ site: "", ghost: true }, false, "onglet fantôme", false],
+    [{ site: "" }, null, false],
+    [{ site: "s1.example", kept: false }, "Rester connecté", true],
+    [{ site: "s1.example", kept: true }, "Connexion gardée", true],
+    [{ site: "s1.example", ghost: true }, "onglet fantôme", false],
+    [{ site: "", ghost: true }, "onglet fantôme", false],
   ];
-  for (const [o, hidden, text, sends] of cases) {
+  for (const [o, text, sends] of cases) {
     const b = bar(snapshot(o));
     const k = b.$("keep");
-    assert.equal(k.hidden, hidden, JSON.stringify(o));
+    assert.equal(k.hidden, true, JSON.stringify(o));
     if (text) assert.equal(k.textContent, text);
     if (o.site && !o.ghost) assert.match(k.title, /s1\.example/);
     k.click();

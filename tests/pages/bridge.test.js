@@ -2,12 +2,12 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { read, loadWithScript, bridgeText, key } = require("./harness");
+const { assembled, loadWithScript, bridgeText, key } = require("./harness");
 
 const messages = (p) => p.sent.map((t) => JSON.parse(t));
 
 test("the core fills exactly one placeholder", () => {
-  assert.equal(read("bridge.js").split("__WT__").length, 2);
+  assert.equal(assembled("bridge.js").split("__WT__").length, 2);
 });
 
 test("the keyboard table", () => {

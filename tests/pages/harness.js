@@ -5,8 +5,24 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM, VirtualConsole } = require("jsdom");
 
-const PAGES = path.join(__dirname, "..", "..", "pages");
+const os = require("node:os");
+const { execFileSync } = require("node:child_process");
+
+const ROOT = path.join(__dirname, "..", "..");
+const PAGES = path.join(ROOT, "pages");
 const read = (name) => fs.readFileSync(path.join(PAGES, name), "utf8");
+
+// The interface's documents and the bridge, put together by the build's own
+// script from the same list of parts, once per test file.
+let assembledDir = null;
+function assembled(name) {
+  if (!assembledDir) {
+    assembledDir = fs.mkdtempSync(path.join(os.tmpdir(), "vesk-pages-"));
+    process.on("exit", () => fs.rmSync(assembledDir, { recursive: true, force: true }));
+    execFileSync("cmake", ["-DPAGES=" + PAGES, "-DOUT=" + assembledDir, "-P", path.join(ROOT, "cmake", "assemble.cmake")], { stdio: "inherit" });
+  }
+  return fs.readFileSync(path.join(assembledDir, name), "utf8");
+}
 
 // Timers that run only when the test says so, in due order.
 function installClock(window) {
@@ -87,7 +103,7 @@ function pageDom(html, url, post, before) {
 
 // A shell page in one mode. `sent` holds every command as a parsed object.
 function loadShell(mode, { theme = "noir", i18n = "" } = {}) {
-  const html = read("shell.html")
+  const html = assembled("shell-" + mode + ".html")
     .split("__MODE__").join(mode)
     .split("__THEME__").join(theme)
     .split("__I18N__").join(i18n);
@@ -126,6 +142,26 @@ function englishScript() {
   return read("i18n/localise.js").replace("__PACK__", JSON.stringify(pack).replace(/<\//g, "<\\/"));
 }
 
+// The start page as the core renders it, with the given look and home.
+// jsdom plays no media: play, pause and load are recorded in `media` instead.
+function loadStart(look, { home = { favs: [] }, i18n = "" } = {}) {
+  const html = read("start.html")
+    .split("{{THEME}}").join("noir")
+    .split("{{ENGINE_NAME}}").join("DuckDuckGo")
+    .split("{{ENGINE_URL}}").join("https://duckduckgo.com/?q=")
+    .split("{{LOOK}}").join(JSON.stringify(look === undefined ? null : look))
+    .split("{{HOME}}").join(JSON.stringify(home))
+    .split("__I18N__").join(i18n);
+  const media = [];
+  const p = pageDom(html, "http://vesk.localhost/start", () => {}, (window) => {
+    const proto = window.HTMLMediaElement.prototype;
+    proto.play = function () { media.push("play"); return Promise.resolve(); };
+    proto.pause = function () { media.push("pause"); };
+    proto.load = function () { media.push("load"); };
+  });
+  return { ...p, media };
+}
+
 // Lets the page's pending microtasks and observers run.
 const settle = () => new Promise((r) => setImmediate(r));
 
@@ -141,7 +177,7 @@ function loadWithScript(scriptText, { url = "https://site.example/page.html", bo
 // The bridge as the core injects it: the offer-box labels filled in.
 function bridgeText() {
   const WT = { locked: "Coffre verrouillé : l'ouvrir", noid: "(sans identifiant)", strong: "Utiliser un mot de passe fort" };
-  return read("bridge.js").split("__WT__").join(JSON.stringify(WT));
+  return assembled("bridge.js").split("__WT__").join(JSON.stringify(WT));
 }
 
 // The popup script as the core builds it: tab information, line feed, shim.
@@ -164,4 +200,4 @@ function pointer(window, target, type, init = {}) {
   return e;
 }
 
-module.exports = { read, pageDom, loadShell, loadPanel, englishScript, settle, loadWithScript, bridgeText, popupText, key, pointer };
+module.exports = { read, assembled, pageDom, loadShell, loadStart, loadPanel, englishScript, settle, loadWithScript, bridgeText, popupText, key, pointer };

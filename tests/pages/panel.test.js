@@ -369,7 +369,7 @@ test("toasts sit in the panel too and go away after 2.6 s", () => {
   assert.ok(t.classList.contains("show"), "the last call restarts the delay");
   p.clock.tick(700);
   assert.ok(!t.classList.contains("show"));
-  assert.match(read("shell.html"), /\[data-mode="panel"\] #toast[^{]*\{[^}]*bottom:[^}]*max-width: 420px/);
+  assert.match(read("shell/shell.css"), /\[data-mode="panel"\] #toast[^{]*\{[^}]*bottom:[^}]*max-width: 420px/);
 });
 
 

@@ -28,9 +28,11 @@ std::string fill_template(std::string_view tmpl,
 
 std::string render_shell(std::string_view mode, std::string_view theme_id,
                          const std::string& i18n_script) {
-  return fill_template(embedded("shell.html"), {{"__MODE__", std::string(mode)},
-                                                {"__THEME__", std::string(theme_id)},
-                                                {"__I18N__", i18n_script}});
+  // Each view has its own document, holding only what that view shows.
+  std::string name = "shell-" + std::string(mode) + ".html";
+  return fill_template(embedded(name), {{"__MODE__", std::string(mode)},
+                                        {"__THEME__", std::string(theme_id)},
+                                        {"__I18N__", i18n_script}});
 }
 
 std::string render_start_page(const StartPageValues& v) {

@@ -11,7 +11,7 @@ namespace vesk {
 std::string fill_template(std::string_view tmpl,
                           const std::vector<std::pair<std::string_view, std::string>>& values);
 
-// The shell page for a mode ("bar", "side" or "panel").
+// The interface document of a view ("bar", "side" or "panel").
 std::string render_shell(std::string_view mode, std::string_view theme_id,
                          const std::string& i18n_script);
 
