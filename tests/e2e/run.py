@@ -416,6 +416,24 @@ class VeskCase(unittest.TestCase):
                         "the first window did not show the second address")
         self.assertIsNone(first.poll())
 
+    def close_window(self, p):
+        """Clicks the close button at the right end of the header bar and
+        waits for the process to end."""
+        g = self.window_geometry()
+        self.assertIsNotNone(g, "no vesk window")
+        subprocess.run(["xdotool", "mousemove", str(g["X"] + g["WIDTH"] - 24), str(g["Y"] + 22),
+                        "click", "1"], check=True, env=self.env)
+        p.wait(timeout=15)
+
+    def test_cookies_outlive_a_restart(self):
+        p = self.start(self.base + "/setcookie")
+        self.assertTrue(self.shows("#2266cc", "set"), "the cookie page never showed")
+        self.close_window(p)
+        Pages.cookies.clear()
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "after"), "the page never showed after the restart")
+        self.assertIn(("/green", "ghost=1"), Pages.cookies)
+
     def test_closing_the_window_ends_the_process_shortly_after(self):
         p = self.start(self.base + "/green")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("before"), "#22aa66") > 0.4, 30))

@@ -256,6 +256,12 @@ class GtkWebContext final : public WebContext {
 
     std::string data = (web_dir / "data").string(), cache = (web_dir / "cache").string();
     session_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new(data.c_str(), cache.c_str()));
+    // The engine keeps cookies in memory unless told otherwise: without a
+    // file, every restart would sign the person out of every site. Private
+    // views use the ephemeral session, which never writes them.
+    std::string cookies = (web_dir / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session_.get()),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
 
   std::string media_base_url() const override { return media_.base_url(); }
