@@ -23,6 +23,12 @@ class Pages(http.server.BaseHTTPRequestHandler):
     """Plain coloured pages on 127.0.0.1: /green, /purple, /orange.
     /setcookie sets a cookie; every request's cookies are recorded."""
     COLOURS = {"/green": "#22aa66", "/purple": "#8822aa", "/orange": "#dd7711"}
+    # Files to download: a link to an archive, and a page the site sends as
+    # an attachment under a name that tries to leave the download folder.
+    FILES = {
+        "/paquet.zip": ("application/zip", None, b"PK\x03\x04 vesk e2e archive"),
+        "/export": ("text/csv", 'attachment; filename="../../liste.csv"', b"site;nom\n"),
+    }
     cookies = []
 
     def do_GET(self):
@@ -31,6 +37,16 @@ class Pages(http.server.BaseHTTPRequestHandler):
         colour = self.COLOURS.get(path, "#ffffff")
         if path == "/setcookie":
             colour = "#2266cc"
+        if path in self.FILES:
+            content_type, disposition, body = self.FILES[path]
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(body)))
+            if disposition:
+                self.send_header("Content-Disposition", disposition)
+            self.end_headers()
+            self.wfile.write(body)
+            return
         body = f"<html><body style='margin:0;background:{colour}'><h1>vesk e2e</h1></body></html>".encode()
         self.send_response(200)
         self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -433,6 +449,24 @@ class VeskCase(unittest.TestCase):
         self.start(self.base + "/green")
         self.assertTrue(self.shows("#22aa66", "after"), "the page never showed after the restart")
         self.assertIn(("/green", "ghost=1"), Pages.cookies)
+
+    def test_files_and_attachments_land_in_the_download_folder(self):
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")  # no user-dirs.dirs: ~/Downloads
+        downloads = os.path.join(self.dir, "Downloads")
+        self.start_on_green()
+        for path in ("/paquet.zip", "/export", "/paquet.zip"):
+            self.new_tab("ctrl+t", ("#22aa66",), "start")
+            self.type_text(self.base.replace("http://", "") + path)
+            self.keys("Return")
+            time.sleep(1)
+        want = ["liste.csv", "paquet (1).zip", "paquet.zip"]
+        self.assertTrue(wait_for(lambda: os.path.isdir(downloads) and sorted(os.listdir(downloads)) == want, 20),
+                        os.listdir(downloads) if os.path.isdir(downloads) else "no download folder")
+        with open(os.path.join(downloads, "paquet.zip"), "rb") as f:
+            self.assertEqual(f.read(), Pages.FILES["/paquet.zip"][2])
+        with open(os.path.join(downloads, "liste.csv"), "rb") as f:
+            self.assertEqual(f.read(), Pages.FILES["/export"][2])
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "liste.csv")))
 
     def test_closing_the_window_ends_the_process_shortly_after(self):
         p = self.start(self.base + "/green")

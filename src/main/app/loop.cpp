@@ -6,7 +6,9 @@
 #include "main/app/layout.h"
 #include "main/app/quit.h"
 #include "main/app/second_instance.h"
+#include "main/downloads/engine_downloads.h"
 #include "main/ipc/dispatch.h"
+#include "main/ipc/toast.h"
 #include "main/ipc/look_group.h"
 #include "main/ipc/vault_group.h"
 #include "main/state/snapshots.h"
@@ -69,6 +71,11 @@ void handle_user_event(AppState& s, UserEvent&& event) {
                    s.allow_once.insert(e.url);
                    t->view->load_url(e.url);
                  },
+                 [&](DownloadStarted& e) {
+                   toast(s, "T\xC3\xA9l\xC3\xA9" "chargement : " +
+                                std::filesystem::path(e.path).filename().string());
+                 },
+                 [&](DownloadEnded& e) { download_ended(s, e); },
                  [&](FullScreenChanged& e) { set_fullscreen(s, e.tab, e.on); },
                  [&](VaultWorkDone& e) { finish_vault_work(s, e); },
                  [&](FileChosen& e) { file_chosen_event(s, e); },

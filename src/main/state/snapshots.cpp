@@ -45,13 +45,8 @@ std::string active_site(AppState& s) {
   return host ? site_of(*host) : "";
 }
 
-// The user's Downloads folder ($XDG_DOWNLOAD_DIR, else ~/Downloads).
-std::string default_download_dir(AppState& s) {
-  System& sys = s.platform->system();
-  if (auto d = sys.env("XDG_DOWNLOAD_DIR"); d && !d->empty()) return *d;
-  if (auto home = sys.env("HOME"); home && !home->empty()) return *home + "/Downloads";
-  return "";
-}
+// The user's download folder, as the desktop names it.
+std::string default_download_dir(AppState& s) { return s.platform->system().download_dir().string(); }
 
 std::string script_for(const OrderedJson& j) {
   return "window.veskState && veskState(" + json_for_script(j) + ")";

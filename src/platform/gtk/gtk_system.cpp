@@ -20,6 +20,15 @@ std::optional<std::string> GtkSystem::env(const std::string& name) const {
   return std::string(v);
 }
 
+std::filesystem::path GtkSystem::download_dir() const {
+  // The folder the desktop's user-dirs.dirs names; when it names none (or
+  // just the home folder, which is how it turns one off), ~/Downloads.
+  std::filesystem::path home = g_get_home_dir();
+  const char* named = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (named && *named && std::filesystem::path(named) != home) return named;
+  return home / "Downloads";
+}
+
 void GtkSystem::open_with_default(const std::filesystem::path& file) {
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   if (!uri) return;

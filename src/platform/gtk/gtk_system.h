@@ -9,6 +9,7 @@ class GtkSystem final : public System {
  public:
   std::optional<std::filesystem::path> exe_path() const override;
   std::optional<std::string> env(const std::string& name) const override;
+  std::filesystem::path download_dir() const override;
   void open_with_default(const std::filesystem::path& file) override;
   void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) override;
   void copy_text(const std::string& text) override;
