@@ -468,6 +468,37 @@ class VeskCase(unittest.TestCase):
             self.assertEqual(f.read(), Pages.FILES["/export"][2])
         self.assertFalse(os.path.exists(os.path.join(self.dir, "liste.csv")))
 
+    def without_display(self):
+        env = dict(self.env)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        # No desktop applications: the report is not opened in anything.
+        env["XDG_DATA_DIRS"] = os.path.join(self.dir, "no-apps")
+        return env
+
+    def test_without_a_display_the_start_up_failure_is_reported(self):
+        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+            f.write('{"lang": "en"}')
+        p = subprocess.run([self.exe, self.base + "/green"], env=self.without_display(),
+                           capture_output=True, timeout=30)
+        self.assertNotEqual(p.returncode, 0)
+        report = os.path.join(self.dir, "Vesk-data", "erreur.txt")
+        self.assertTrue(os.path.exists(report), p.stderr[-2000:])
+        with open(report, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("No display: the window can't be opened.", text)
+        self.assertIn("then start vesk again.", text)  # in the interface language
+
+    def test_a_second_instance_without_a_display_still_hands_over(self):
+        first = self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "first", 30))
+        second = subprocess.run([self.exe, self.base + "/purple"], env=self.without_display(),
+                                capture_output=True, timeout=30)
+        self.assertEqual(second.returncode, 0, second.stderr[-2000:])
+        self.assertTrue(self.shows("#8822aa", "second"), "the first window did not show the second address")
+        self.assertIsNone(first.poll())
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "Vesk-data", "erreur.txt")))
+
     def test_closing_the_window_ends_the_process_shortly_after(self):
         p = self.start(self.base + "/green")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("before"), "#22aa66") > 0.4, 30))

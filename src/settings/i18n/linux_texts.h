@@ -17,6 +17,8 @@ inline constexpr std::string_view kStartupHint =
     "Si l'erreur parle de WebKitGTK : installe WebKitGTK 6.0 avec le gestionnaire de paquets de ton "
     "système (libwebkitgtk-6.0-4 sur Debian et Ubuntu)";
 inline constexpr std::string_view kStartupRestart = "puis relance vesk.";
+// Start-up failure that only happens here: no display to open the window on.
+inline constexpr std::string_view kNoDisplay = "Aucun affichage : impossible d'ouvrir la fen\xC3\xAAtre.";
 
 // A feature the running system cannot offer.
 inline constexpr std::string_view kUnavailable = "Indisponible sur ce système";
