@@ -54,6 +54,8 @@ struct VaultWorkDone { std::shared_ptr<VaultJobResult> result; };
 struct FileChosen { std::string purpose; std::optional<std::string> path; };
 // A file the engine downloaded, whole or not.
 struct DownloadEnded { std::string path; std::optional<DownloadFailure> failure; };
+// The web process behind a view ended: a tab's, or (no tab) the bar's.
+struct WebProcessGone { std::optional<TabId> tab; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -62,8 +64,8 @@ using UserEvent = std::variant<
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
-    DownloadEnded>;
+    DownloadEnded, WebProcessGone>;
 
-static_assert(std::variant_size_v<UserEvent> == 29);
+static_assert(std::variant_size_v<UserEvent> == 30);
 
 }  // namespace vesk

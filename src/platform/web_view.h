@@ -26,6 +26,9 @@ struct ViewHandlers {
   std::function<void(std::string title)> on_title;
   std::function<void(bool started, std::string url)> on_load;
   std::function<void(bool on)> on_fullscreen;
+  // The process that drew the view ended (crashed, ran out of memory or was
+  // stopped); the view stays, empty, until it is loaded again.
+  std::function<void()> on_process_gone;
 };
 
 // Files that pages download. The engine fetches them itself; the core says

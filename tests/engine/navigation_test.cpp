@@ -1,6 +1,7 @@
 // What a content view does with frames, files and a crashed web process,
 // against pages on a loopback server.
 #include <gtest/gtest.h>
+#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <fstream>
@@ -8,6 +9,9 @@
 
 #include "engine_fixture.h"
 #include "loopback_server.h"
+#include "main/views/crashed_page.h"
+#include "settings/i18n/language.h"
+#include "settings/i18n/linux_texts.h"
 
 namespace vesk {
 namespace {
@@ -81,6 +85,32 @@ TEST_F(Navigation, FilesAndAttachmentsAreDownloadedWhereTheCoreSays) {
   EXPECT_EQ(finished, started);
   EXPECT_EQ(read_all(folder / "got-file.zip"), "PK zip bytes");
   EXPECT_EQ(read_all(folder / "got-liste.csv"), "name;site\n");
+}
+
+TEST_F(Navigation, ACrashedPageOffersToReload) {
+  LoopbackServer server({{"/page", {.body = "<script>ipc.postMessage('page')</script>"}}});
+  std::vector<std::string> messages;
+  bool gone = false, loaded = false;
+  View* v = make_view(ViewKind::Content, {
+      .on_message = [&](std::string m) { messages.push_back(m); },
+      .on_load = [&](bool started, std::string) { loaded = !started; },
+      .on_process_gone = [&] { gone = true; },
+  });
+  std::string url = server.base() + "/page";
+  v->load_url(url);
+  ASSERT_TRUE(spin_until([&] { return messages.size() == 1; }));
+  webkit_web_view_terminate_web_process(gtk::engine_view_of(*v));
+  ASSERT_TRUE(spin_until([&] { return gone; })) << "the end of the process was not reported";
+  loaded = false;
+  v->load_html(crashed_page_html(url, true), url);
+  ASSERT_TRUE(spin_until([&] { return loaded; }));
+  v->eval("ipc.postMessage(document.getElementById('reload').textContent)");
+  ASSERT_TRUE(spin_until([&] { return messages.size() == 2; }));
+  EXPECT_EQ(messages[1], translate(linux_texts::kReload));
+  EXPECT_EQ(v->url(), url);  // the address stays the page's
+  v->eval("document.getElementById('reload').click()");
+  ASSERT_TRUE(spin_until([&] { return messages.size() == 3; })) << "the button did not load the page again";
+  EXPECT_EQ(messages[2], "page");
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ struct AppState {
   std::string side_cache;
   // URLs handed back to the engine once by the direct downloader.
   std::set<std::string> allow_once;
+  // A shell page has run (sent "ready"): the web engine works.
+  bool shell_ready = false;
 
   // Password vault, and when to empty the clipboard of a copied password.
   VaultState vault;

@@ -13,6 +13,7 @@
 #include "main/ipc/vault_group.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
+#include "main/views/crashed_page.h"
 #include "main/views/navigation_rules.h"
 #include "util/overloaded.h"
 
@@ -76,6 +77,7 @@ void handle_user_event(AppState& s, UserEvent&& event) {
                                 std::filesystem::path(e.path).filename().string());
                  },
                  [&](DownloadEnded& e) { download_ended(s, e); },
+                 [&](WebProcessGone& e) { web_process_gone(s, e); },
                  [&](FullScreenChanged& e) { set_fullscreen(s, e.tab, e.on); },
                  [&](VaultWorkDone& e) { finish_vault_work(s, e); },
                  [&](FileChosen& e) { file_chosen_event(s, e); },

@@ -24,6 +24,7 @@ std::optional<std::string> page_arg(const Json& body) {
 }  // namespace
 
 void cmd_ready(AppState& s, const IpcMessage&) {
+  s.shell_ready = true;
   forget_side_cache(s);
   refresh_states(s);
 }

@@ -32,4 +32,8 @@ class GtkPlatform final : public Platform {
   std::unique_ptr<SecretStore> secret_store_;
 };
 
+// The WebKit view behind a view made by this backend (for the engine
+// tests, which act on the engine directly); null for any other view.
+struct _WebKitWebView* engine_view_of(View& view);
+
 }  // namespace vesk::gtk

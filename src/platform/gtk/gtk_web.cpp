@@ -105,6 +105,11 @@ class GtkView final : public View {
       if (e == WEBKIT_LOAD_STARTED) v->handlers_.on_load(true, v->url());
       if (e == WEBKIT_LOAD_FINISHED) v->handlers_.on_load(false, v->url());
     }), this);
+    g_signal_connect(web_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+      auto* v = static_cast<GtkView*>(self);
+      if (v->handlers_.on_process_gone) v->handlers_.on_process_gone();
+    }), this);
     g_signal_connect(web_, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, gpointer self) -> gboolean {
       auto* v = static_cast<GtkView*>(self);
       if (v->handlers_.on_fullscreen) v->handlers_.on_fullscreen(true);
@@ -411,6 +416,11 @@ class GtkWebContext final : public WebContext {
 };
 
 }  // namespace
+
+WebKitWebView* engine_view_of(View& view) {
+  auto* v = dynamic_cast<GtkView*>(&view);
+  return v ? v->web_view() : nullptr;
+}
 
 Result<std::unique_ptr<WebContext>> GtkPlatform::create_web_context(
     const std::filesystem::path& web_dir, SchemeHandler serve) {

@@ -19,7 +19,7 @@ namespace {
 // The French texts listed by the interface (480), the six carrying the
 // example site or quotation marks, and the Linux replacements.
 constexpr std::size_t kInterfaceKeys = 486;
-constexpr std::size_t kLinuxKeys = 18;
+constexpr std::size_t kLinuxKeys = 22;
 constexpr std::size_t kPatterns = 64;
 
 std::set<std::string> placeholders(const std::string& s) {
@@ -147,7 +147,9 @@ TEST(LocalePackData, LinuxTextsAndExampleHintsArePackKeys) {
       std::string(kVaultBoundElsewhere), std::string(kVaultProtectRefused), std::string(kSystemDefaultOutput),
       std::string(kFollowSystem), std::string(kSoundHint), std::string(kRegistrationRefused),
       std::string(kInstallIntro), std::string(kUninstallIntro), std::string(kRegisterStep),
-      std::string(kUnregisterStep), std::string(kAppMenu), std::string(kNoDisplay)};
+      std::string(kUnregisterStep), std::string(kAppMenu), std::string(kNoDisplay),
+      std::string(kEngineDidNotStart), std::string(kCrashedTitle), std::string(kCrashedText),
+      std::string(kReload)};
   ASSERT_EQ(texts.size(), 6 + kLinuxKeys);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     auto it = pack.key_index.find(texts[i]);
