@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/types.h"
 #include "util/result.h"
 
 namespace vesk {
@@ -52,6 +53,10 @@ struct VaultJobResult;
 struct VaultWorkDone { std::shared_ptr<VaultJobResult> result; };
 // A native file dialog closed: what it was for, and the file, if one was chosen.
 struct FileChosen { std::string purpose; std::optional<std::string> path; };
+// A file the engine downloaded, whole or not.
+struct DownloadEnded { std::string path; std::optional<DownloadFailure> failure; };
+// The web process behind a view ended: a tab's, or (no tab) the bar's.
+struct WebProcessGone { std::optional<TabId> tab; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -59,8 +64,9 @@ using UserEvent = std::variant<
     DownloadStarted, DownloadChanged, FileLinkIntercepted, DirectProgress,
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
-    AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen>;
+    AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
+    DownloadEnded, WebProcessGone>;
 
-static_assert(std::variant_size_v<UserEvent> == 28);
+static_assert(std::variant_size_v<UserEvent> == 30);
 
 }  // namespace vesk

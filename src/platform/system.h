@@ -25,6 +25,8 @@ class System {
   // The running executable's own path, when the system can tell.
   virtual std::optional<std::filesystem::path> exe_path() const = 0;
   virtual std::optional<std::string> env(const std::string& name) const = 0;
+  // The user's download folder as the desktop names it.
+  virtual std::filesystem::path download_dir() const = 0;
   // Opens a file with the user's default application; does not wait.
   virtual void open_with_default(const std::filesystem::path& file) = 0;
   // Starts a program with arguments; does not wait. Errors are ignored.

@@ -29,6 +29,9 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// Why a download stopped before its file was whole.
+enum class DownloadFailure { Network, Disk, Cancelled };
+
 // A request to the program's own origin and its answer.
 struct SchemeRequest {
   std::string url;    // always under http://vesk.localhost/

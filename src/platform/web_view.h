@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/types.h"
@@ -16,13 +17,30 @@ enum class ViewKind { Shell, Content, Panel, Popup };
 struct ViewHandlers {
   std::function<void(std::string body)> on_message;
   // Returns true to let the navigation go. URLs are always in the core's
-  // form (http://vesk.localhost/… for the program's own pages).
+  // form (http://vesk.localhost/… for the program's own pages). Asked for
+  // the top document only: frames inside a page get the engine's own
+  // handling, so an embedded frame never moves or reports for the tab.
   std::function<bool(const std::string& url)> on_navigation;
   // The request itself is always denied; the core opens the URL if it wants.
   std::function<void(const std::string& url)> on_new_window;
   std::function<void(std::string title)> on_title;
   std::function<void(bool started, std::string url)> on_load;
   std::function<void(bool on)> on_fullscreen;
+  // The process that drew the view ended (crashed, ran out of memory or was
+  // stopped); the view stays, empty, until it is loaded again.
+  std::function<void()> on_process_gone;
+};
+
+// Files that pages download. The engine fetches them itself; the core says
+// where each one goes and hears how it ended. Handlers run on the UI thread
+// inside the engine's callbacks.
+struct DownloadHandlers {
+  // The target file for a download of `url`; `suggested_name` is the name
+  // the site proposes (outside input). An empty path cancels the download.
+  std::function<std::filesystem::path(const std::string& url, const std::string& suggested_name)> destination;
+  std::function<void(const std::filesystem::path& path)> on_started;
+  // No failure: the whole file was written.
+  std::function<void(const std::filesystem::path& path, std::optional<DownloadFailure> failure)> on_finished;
 };
 
 struct ViewSpec {
@@ -68,6 +86,8 @@ class WebContext {
   // Where pages fetch media the engine cannot play from the program's own
   // scheme (the background video); "" when the engine can.
   virtual std::string media_base_url() const = 0;
+  // Downloads of every view, private ones included.
+  virtual void set_download_handlers(DownloadHandlers handlers) = 0;
 };
 
 }  // namespace vesk

@@ -23,6 +23,12 @@ class Pages(http.server.BaseHTTPRequestHandler):
     """Plain coloured pages on 127.0.0.1: /green, /purple, /orange.
     /setcookie sets a cookie; every request's cookies are recorded."""
     COLOURS = {"/green": "#22aa66", "/purple": "#8822aa", "/orange": "#dd7711"}
+    # Files to download: a link to an archive, and a page the site sends as
+    # an attachment under a name that tries to leave the download folder.
+    FILES = {
+        "/paquet.zip": ("application/zip", None, b"PK\x03\x04 vesk e2e archive"),
+        "/export": ("text/csv", 'attachment; filename="../../liste.csv"', b"site;nom\n"),
+    }
     cookies = []
 
     def do_GET(self):
@@ -31,6 +37,16 @@ class Pages(http.server.BaseHTTPRequestHandler):
         colour = self.COLOURS.get(path, "#ffffff")
         if path == "/setcookie":
             colour = "#2266cc"
+        if path in self.FILES:
+            content_type, disposition, body = self.FILES[path]
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(body)))
+            if disposition:
+                self.send_header("Content-Disposition", disposition)
+            self.end_headers()
+            self.wfile.write(body)
+            return
         body = f"<html><body style='margin:0;background:{colour}'><h1>vesk e2e</h1></body></html>".encode()
         self.send_response(200)
         self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -415,6 +431,73 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("second"), "#8822aa") > 0.4, 20),
                         "the first window did not show the second address")
         self.assertIsNone(first.poll())
+
+    def close_window(self, p):
+        """Clicks the close button at the right end of the header bar and
+        waits for the process to end."""
+        g = self.window_geometry()
+        self.assertIsNotNone(g, "no vesk window")
+        subprocess.run(["xdotool", "mousemove", str(g["X"] + g["WIDTH"] - 24), str(g["Y"] + 22),
+                        "click", "1"], check=True, env=self.env)
+        p.wait(timeout=15)
+
+    def test_cookies_outlive_a_restart(self):
+        p = self.start(self.base + "/setcookie")
+        self.assertTrue(self.shows("#2266cc", "set"), "the cookie page never showed")
+        self.close_window(p)
+        Pages.cookies.clear()
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "after"), "the page never showed after the restart")
+        self.assertIn(("/green", "ghost=1"), Pages.cookies)
+
+    def test_files_and_attachments_land_in_the_download_folder(self):
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")  # no user-dirs.dirs: ~/Downloads
+        downloads = os.path.join(self.dir, "Downloads")
+        self.start_on_green()
+        for path in ("/paquet.zip", "/export", "/paquet.zip"):
+            self.new_tab("ctrl+t", ("#22aa66",), "start")
+            self.type_text(self.base.replace("http://", "") + path)
+            self.keys("Return")
+            time.sleep(1)
+        want = ["liste.csv", "paquet (1).zip", "paquet.zip"]
+        self.assertTrue(wait_for(lambda: os.path.isdir(downloads) and sorted(os.listdir(downloads)) == want, 20),
+                        os.listdir(downloads) if os.path.isdir(downloads) else "no download folder")
+        with open(os.path.join(downloads, "paquet.zip"), "rb") as f:
+            self.assertEqual(f.read(), Pages.FILES["/paquet.zip"][2])
+        with open(os.path.join(downloads, "liste.csv"), "rb") as f:
+            self.assertEqual(f.read(), Pages.FILES["/export"][2])
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "liste.csv")))
+
+    def without_display(self):
+        env = dict(self.env)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        # No desktop applications: the report is not opened in anything.
+        env["XDG_DATA_DIRS"] = os.path.join(self.dir, "no-apps")
+        return env
+
+    def test_without_a_display_the_start_up_failure_is_reported(self):
+        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+            f.write('{"lang": "en"}')
+        p = subprocess.run([self.exe, self.base + "/green"], env=self.without_display(),
+                           capture_output=True, timeout=30)
+        self.assertNotEqual(p.returncode, 0)
+        report = os.path.join(self.dir, "Vesk-data", "erreur.txt")
+        self.assertTrue(os.path.exists(report), p.stderr[-2000:])
+        with open(report, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("No display: the window can't be opened.", text)
+        self.assertIn("then start vesk again.", text)  # in the interface language
+
+    def test_a_second_instance_without_a_display_still_hands_over(self):
+        first = self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "first", 30))
+        second = subprocess.run([self.exe, self.base + "/purple"], env=self.without_display(),
+                                capture_output=True, timeout=30)
+        self.assertEqual(second.returncode, 0, second.stderr[-2000:])
+        self.assertTrue(self.shows("#8822aa", "second"), "the first window did not show the second address")
+        self.assertIsNone(first.poll())
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "Vesk-data", "erreur.txt")))
 
     def test_closing_the_window_ends_the_process_shortly_after(self):
         p = self.start(self.base + "/green")

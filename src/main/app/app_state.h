@@ -91,6 +91,8 @@ struct VaultPart {
 };
 
 struct Lifecycle {
+  // A shell page has run (sent "ready"): the web engine works.
+  bool shell_ready = false;
   bool restart = false;
   std::optional<TimePoint> quit_deadline;
 };

@@ -20,6 +20,7 @@ std::optional<std::string> page_arg(const Json& body) {
 }
 
 void cmd_ready(AppState& s, const IpcMessage&) {
+  s.lifecycle.shell_ready = true;
   forget_side_cache(s);
   refresh_states(s);
 }

@@ -1,6 +1,7 @@
 #include "main/app/unbuilt_features.h"
 
 #include "main/state/snapshots.h"
+#include "main/downloads/engine_downloads.h"
 
 namespace vesk {
 
@@ -43,13 +44,8 @@ constexpr Command kDownloadCommands[] = {
     {"dl.diag"},
 };
 
-// The user's Downloads folder ($XDG_DOWNLOAD_DIR, else ~/Downloads).
-std::string default_download_dir(AppState& s) {
-  System& sys = s.platform->system();
-  if (auto d = sys.env("XDG_DOWNLOAD_DIR"); d && !d->empty()) return *d;
-  if (auto home = sys.env("HOME"); home && !home->empty()) return *home + "/Downloads";
-  return "";
-}
+// The user's download folder, as the desktop names it.
+std::string default_download_dir(AppState& s) { return s.platform->system().download_dir().string(); }
 
 void downloads_bar(AppState&, OrderedJson& j) { j["dl"] = {{"count", 0}, {"running", 0}, {"progress", -1}}; }
 
@@ -115,7 +111,10 @@ const Feature& favourites_feature() {
 }
 
 const Feature& downloads_feature() {
-  static constexpr Feature f{.commands = kDownloadCommands, .bar = downloads_bar, .panel = downloads_panel};
+  // Until the download manager exists, the engine saves each file itself
+  // (engine_downloads.h): only its toasts come through here.
+  static constexpr Feature f{.commands = kDownloadCommands, .on_event = engine_download_event,
+                             .bar = downloads_bar, .panel = downloads_panel};
   return f;
 }
 

@@ -9,7 +9,9 @@ namespace vesk {
 std::string startup_failure_text(const std::string& error) {
   // On this system the pages are drawn by WebKitGTK, not by WebView2: the
   // advice names what is really missing when the engine fails to start.
-  return translate("vesk n'a pas pu d\xC3\xA9marrer.") + "\r\n\r\n" + error + "\r\n\r\n" +
+  // The error itself is translated too when it is one of the program's
+  // own texts (no display, an engine that did not start).
+  return translate("vesk n'a pas pu d\xC3\xA9marrer.") + "\r\n\r\n" + translate(error) + "\r\n\r\n" +
          translate(linux_texts::kStartupHint) + "\r\n" + translate(linux_texts::kStartupRestart) +
          "\r\n";
 }

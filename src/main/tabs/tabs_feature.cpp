@@ -8,6 +8,7 @@
 #include "main/views/navigation_rules.h"
 #include "settings/i18n/language.h"
 #include "util/overloaded.h"
+#include "main/views/crashed_page.h"
 
 namespace vesk {
 
@@ -41,6 +42,7 @@ void cmd_tabs_order(AppState& s, const IpcMessage& m) {
 
 void on_event(AppState& s, UserEvent& event) {
   std::visit(overloaded{
+                 [&](WebProcessGone& e) { web_process_gone(s, e); },
                  [&](TitleChanged& e) {
                    if (Tab* t = find_tab(s, e.tab)) t->title = std::move(e.title);
                    push_bar_state(s);

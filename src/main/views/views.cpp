@@ -26,6 +26,8 @@ Result<ShellView> create_shell_view(AppState& s, const std::string& mode) {
   options.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };
   options.handlers.on_navigation = [](const std::string& url) { return shell_allows_navigation(url); };
   options.handlers.on_new_window = [](const std::string&) {};
+  if (mode == "bar")
+    options.handlers.on_process_gone = [proxy] { proxy->post(WebProcessGone{std::nullopt}); };
   auto view = s.web->create_view(std::move(options));
   if (!view) return fail(view.error());
   (*view)->load_html(render_shell(mode, p.theme, s.i18n_script), std::string(kInternalOrigin));
@@ -74,6 +76,7 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
     proxy->post(PageLoad{tab, started, std::move(u)});
   };
   options.handlers.on_fullscreen = [proxy, tab](bool on) { proxy->post(FullScreenChanged{tab, on}); };
+  options.handlers.on_process_gone = [proxy, tab] { proxy->post(WebProcessGone{tab}); };
   auto view = s.web->create_view(std::move(options));
   if (!view) return view;
   (*view)->load_url(url);

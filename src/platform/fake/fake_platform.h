@@ -99,7 +99,9 @@ class FakeWebContext final : public WebContext {
  public:
   Result<std::unique_ptr<View>> create_view(ViewSpec options) override;
   std::string media_base_url() const override { return media_base; }
+  void set_download_handlers(DownloadHandlers h) override { downloads = std::move(h); }
   std::string media_base;
+  DownloadHandlers downloads;
   // Every view made so far that still exists, in creation order.
   std::vector<FakeView*> views;
   std::optional<std::string> fail_next;  // the next create_view fails with this
@@ -110,6 +112,8 @@ class FakeSystem final : public System {
  public:
   std::optional<std::filesystem::path> exe_path() const override { return exe; }
   std::optional<std::string> env(const std::string& name) const override;
+  std::filesystem::path download_dir() const override { return downloads_folder; }
+  std::filesystem::path downloads_folder = "/home/test/Downloads";
   void open_with_default(const std::filesystem::path& f) override { opened.push_back(f); }
   void spawn(const std::filesystem::path& e, const std::vector<std::string>& args) override {
     spawned.push_back({e, args});

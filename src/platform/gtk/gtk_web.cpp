@@ -42,11 +42,19 @@ std::string uri_of(WebKitNavigationAction* action) {
   return uri ? uri : "";
 }
 
+bool is_attachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+  const char* value = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  if (!value) return false;
+  while (*value == ' ' || *value == '\t') ++value;
+  return g_ascii_strncasecmp(value, "attachment", 10) == 0;
+}
+
 class GtkView final : public View {
  public:
   GtkView(GtkPlatform& platform, WebKitWebContext* context, WebKitNetworkSession* session,
           WebKitWebView* related, ViewSpec options)
-      : platform_(platform), session_(session), handlers_(std::move(options.handlers)) {
+      : platform_(platform), session_(session), kind_(options.kind), handlers_(std::move(options.handlers)) {
     ucm_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler(ucm_.get(), "ipc", nullptr);
     add_user_script(ucm_.get(), kIpcBridge);
@@ -96,6 +104,11 @@ class GtkView final : public View {
       if (!v->handlers_.on_load) return;
       if (e == WEBKIT_LOAD_STARTED) v->handlers_.on_load(true, v->url());
       if (e == WEBKIT_LOAD_FINISHED) v->handlers_.on_load(false, v->url());
+    }), this);
+    g_signal_connect(web_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+      auto* v = static_cast<GtkView*>(self);
+      if (v->handlers_.on_process_gone) v->handlers_.on_process_gone();
     }), this);
     g_signal_connect(web_, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, gpointer self) -> gboolean {
       auto* v = static_cast<GtkView*>(self);
@@ -177,7 +190,8 @@ class GtkView final : public View {
   static gboolean on_decide_policy(WebKitWebView* web, WebKitPolicyDecision* d,
                                    WebKitPolicyDecisionType type, gpointer self) {
     auto* v = static_cast<GtkView*>(self);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+      return v->decide_response(d, WEBKIT_RESPONSE_POLICY_DECISION(d));
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(d);
     std::string uri = uri_of(webkit_navigation_policy_decision_get_navigation_action(nav));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -186,11 +200,22 @@ class GtkView final : public View {
       return TRUE;
     }
     // The engine cannot serve http://vesk.localhost itself: send it to the
-    // program's scheme instead.
+    // program's scheme instead. Only the program's own pages may lead the
+    // view there; a web page (or any frame in it) asking for one gets
+    // nothing, and never replaces the tab.
     std::string engine = to_engine_url(uri);
     if (engine != uri) {
       webkit_policy_decision_ignore(d);
-      webkit_web_view_load_uri(web, engine.c_str());
+      if (v->shows_own_page()) webkit_web_view_load_uri(web, engine.c_str());
+      return TRUE;
+    }
+    // WebKit does not say which frame a navigation is for. Web content is
+    // judged when its answer arrives, where the top document can be told
+    // from frames. The program's own views show only its own pages, frames
+    // included, so their rules hold for every frame before anything is
+    // fetched.
+    if (v->kind_ == ViewKind::Content) {
+      webkit_policy_decision_use(d);
       return TRUE;
     }
     bool allow = !v->handlers_.on_navigation || v->handlers_.on_navigation(to_core_url(uri));
@@ -199,8 +224,37 @@ class GtkView final : public View {
     return TRUE;
   }
 
+  gboolean decide_response(WebKitPolicyDecision* d, WebKitResponsePolicyDecision* r) {
+    // Frames: the engine's own handling (shown, or downloaded when they
+    // are attachments).
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(r)) return FALSE;
+    if (kind_ == ViewKind::Content && handlers_.on_navigation) {
+      WebKitURIRequest* req = webkit_response_policy_decision_get_request(r);
+      const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
+      if (!handlers_.on_navigation(to_core_url(uri ? uri : ""))) {
+        webkit_policy_decision_ignore(d);
+        return TRUE;
+      }
+    }
+    // A file the engine cannot show, or one the site sends as a file to
+    // keep, becomes a download instead of an empty page.
+    if (is_attachment(webkit_response_policy_decision_get_response(r)) ||
+        !webkit_response_policy_decision_is_mime_type_supported(r)) {
+      webkit_policy_decision_download(d);
+      return TRUE;
+    }
+    webkit_policy_decision_use(d);
+    return TRUE;
+  }
+
+  bool shows_own_page() const {
+    const char* u = webkit_web_view_get_uri(web_);
+    return !u || !*u || std::string_view(u) == "about:blank" || to_core_url(u) != u;
+  }
+
   GtkPlatform& platform_;
   WebKitNetworkSession* session_;
+  ViewKind kind_;
   ViewHandlers handlers_;
   GObjectPtr<WebKitUserContentManager> ucm_;
   GtkWidget* widget_ = nullptr;
@@ -256,16 +310,32 @@ class GtkWebContext final : public WebContext {
 
     std::string data = (web_dir / "data").string(), cache = (web_dir / "cache").string();
     session_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new(data.c_str(), cache.c_str()));
+    watch_downloads(session_.get());
+    // The engine keeps cookies in memory unless told otherwise: without a
+    // file, every restart would sign the person out of every site. Private
+    // views use the ephemeral session, which never writes them.
+    std::string cookies = (web_dir / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session_.get()),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+
+  ~GtkWebContext() override {
+    for (auto& d : downloads_) g_signal_handlers_disconnect_by_data(d.get(), this);
+    for (WebKitNetworkSession* session : {session_.get(), ephemeral_.get()})
+      if (session) g_signal_handlers_disconnect_by_data(session, this);
   }
 
   std::string media_base_url() const override { return media_.base_url(); }
+  void set_download_handlers(DownloadHandlers handlers) override { handlers_ = std::move(handlers); }
 
   Result<std::unique_ptr<View>> create_view(ViewSpec options) override {
     // Private views share one ephemeral session while any of them is open;
     // once the last one has closed, the next starts with a new, empty one,
     // so nothing from closed private tabs is left.
-    if (options.private_mode && private_views_ == 0)
+    if (options.private_mode && private_views_ == 0) {
       ephemeral_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new_ephemeral());
+      watch_downloads(ephemeral_.get());
+    }
     WebKitNetworkSession* session = options.private_mode ? ephemeral_.get() : session_.get();
     // The program's own views (bar, side, panel) share one web process;
     // web content always gets processes of its own.
@@ -285,8 +355,59 @@ class GtkWebContext final : public WebContext {
   }
 
  private:
+  // Every download goes through the engine's own download path, on the
+  // normal and the private session alike; the core names the file.
+  void watch_downloads(WebKitNetworkSession* session) {
+    g_signal_connect(session, "download-started",
+                     G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* d, gpointer self) {
+                       static_cast<GtkWebContext*>(self)->follow(d);
+                     }), this);
+  }
+
+  void follow(WebKitDownload* d) {
+    downloads_.push_back(GObjectPtr<WebKitDownload>::ref(d));
+    g_signal_connect(d, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload* d, const char* suggested, gpointer self) -> gboolean {
+      auto* c = static_cast<GtkWebContext*>(self);
+      WebKitURIRequest* req = webkit_download_get_request(d);
+      const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
+      std::filesystem::path target;
+      if (c->handlers_.destination)
+        target = c->handlers_.destination(to_core_url(uri ? uri : ""), suggested ? suggested : "");
+      if (target.empty()) {
+        webkit_download_cancel(d);
+        return TRUE;
+      }
+      webkit_download_set_allow_overwrite(d, FALSE);
+      webkit_download_set_destination(d, target.c_str());
+      if (c->handlers_.on_started) c->handlers_.on_started(target);
+      return TRUE;
+    }), this);
+    // "failed" comes before "finished": the failure is kept for it.
+    g_signal_connect(d, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer) {
+      DownloadFailure f = DownloadFailure::Network;
+      if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) f = DownloadFailure::Disk;
+      if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+        f = DownloadFailure::Cancelled;
+      g_object_set_data(G_OBJECT(d), "vesk-failure", GINT_TO_POINTER(static_cast<int>(f) + 1));
+    }), this);
+    g_signal_connect(d, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer self) {
+      auto* c = static_cast<GtkWebContext*>(self);
+      const char* dest = webkit_download_get_destination(d);
+      int failure = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(d), "vesk-failure"));
+      // A download cancelled before it had a file is nobody's news.
+      if (dest && c->handlers_.on_finished)
+        c->handlers_.on_finished(dest, failure ? std::optional(static_cast<DownloadFailure>(failure - 1))
+                                               : std::nullopt);
+      g_signal_handlers_disconnect_by_data(d, c);
+      std::erase_if(c->downloads_, [d](const auto& p) { return p.get() == d; });
+    }), this);
+  }
+
   GtkPlatform& platform_;
   SchemeHandler serve_;
+  DownloadHandlers handlers_;
+  std::vector<GObjectPtr<WebKitDownload>> downloads_;
   MediaServer media_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitNetworkSession> session_, ephemeral_;
@@ -295,6 +416,11 @@ class GtkWebContext final : public WebContext {
 };
 
 }  // namespace
+
+WebKitWebView* engine_view_of(View& view) {
+  auto* v = dynamic_cast<GtkView*>(&view);
+  return v ? v->web_view() : nullptr;
+}
 
 Result<std::unique_ptr<WebContext>> GtkPlatform::create_web_context(
     const std::filesystem::path& web_dir, SchemeHandler serve) {

@@ -8,6 +8,7 @@
 
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/host_widget.h"
+#include "settings/i18n/linux_texts.h"
 #include "util/embedded.h"
 
 namespace vesk::gtk {
@@ -159,7 +160,10 @@ class GtkWindowImpl final : public Window {
 }  // namespace
 
 Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& options) {
-  if (!gdk_display_get_default()) return fail("Aucun affichage : impossible d'ouvrir la fenêtre.");
+  // gtk_init would end the process without a display; the check lets the
+  // core report it.
+  if (!gtk_is_initialized() && !gtk_init_check()) return fail(std::string(linux_texts::kNoDisplay));
+  if (!gdk_display_get_default()) return fail(std::string(linux_texts::kNoDisplay));
   return std::make_unique<GtkWindowImpl>(*this, options);
 }
 

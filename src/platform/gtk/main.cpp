@@ -1,6 +1,4 @@
 // The vesk executable: the core wired to the GTK backend.
-#include <gtk/gtk.h>
-
 #include <string>
 #include <vector>
 
@@ -9,7 +7,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  gtk_init();
+  // GTK is started with the window, after the hand-over to a running
+  // browser: a second vesk needs no display, and a missing one is then
+  // reported instead of ending the process on the spot.
   vesk::gtk::GtkPlatform platform;
   return vesk::vesk_main(platform, args);
 }

@@ -17,6 +17,11 @@ inline constexpr std::string_view kStartupHint =
     "Si l'erreur parle de WebKitGTK : installe WebKitGTK 6.0 avec le gestionnaire de paquets de ton "
     "système (libwebkitgtk-6.0-4 sur Debian et Ubuntu)";
 inline constexpr std::string_view kStartupRestart = "puis relance vesk.";
+// Start-up failures that only happen here: no display to open the window
+// on, and a web engine whose process ends before it shows anything.
+inline constexpr std::string_view kNoDisplay = "Aucun affichage : impossible d'ouvrir la fen\xC3\xAAtre.";
+inline constexpr std::string_view kEngineDidNotStart =
+    "WebKitGTK : le processus web s'est arr\xC3\xAAt\xC3\xA9 au d\xC3\xA9marrage.";
 
 // A feature the running system cannot offer.
 inline constexpr std::string_view kUnavailable = "Indisponible sur ce système";
@@ -49,5 +54,10 @@ inline constexpr std::string_view kUninstallIntro =
 inline constexpr std::string_view kRegisterStep = "Enregistrement dans le système";
 inline constexpr std::string_view kUnregisterStep = "Retrait du menu des applications";
 inline constexpr std::string_view kAppMenu = "Menu des applications";
+
+// The page a tab shows when the process that drew it has ended.
+inline constexpr std::string_view kCrashedTitle = "Cette page a plant\xC3\xA9";
+inline constexpr std::string_view kCrashedText = "Le moteur qui l'affichait s'est arr\xC3\xAAt\xC3\xA9.";
+inline constexpr std::string_view kReload = "Recharger";
 
 }  // namespace vesk::linux_texts

@@ -21,7 +21,7 @@ namespace {
 // own messages that the list leaves out (the vault's key-derivation errors
 // and its fill toast).
 constexpr std::size_t kInterfaceKeys = 486;
-constexpr std::size_t kLinuxKeys = 17;
+constexpr std::size_t kLinuxKeys = 22;
 constexpr std::size_t kCoreKeys = 3;
 constexpr std::size_t kPatterns = 64;
 
@@ -150,7 +150,9 @@ TEST(LocalePackData, LinuxTextsAndExampleHintsArePackKeys) {
       std::string(kVaultBoundElsewhere), std::string(kVaultProtectRefused), std::string(kSystemDefaultOutput),
       std::string(kFollowSystem), std::string(kSoundHint), std::string(kRegistrationRefused),
       std::string(kInstallIntro), std::string(kUninstallIntro), std::string(kRegisterStep),
-      std::string(kUnregisterStep), std::string(kAppMenu)};
+      std::string(kUnregisterStep), std::string(kAppMenu), std::string(kNoDisplay),
+      std::string(kEngineDidNotStart), std::string(kCrashedTitle), std::string(kCrashedText),
+      std::string(kReload)};
   ASSERT_EQ(texts.size(), 6 + kLinuxKeys);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     auto it = pack.key_index.find(texts[i]);

@@ -1,0 +1,26 @@
+#pragma once
+// Operating-system services on GLib, GIO and GTK: paths, launching, the
+// clipboard and file dialogs.
+#include "platform/system.h"
+
+namespace vesk::gtk {
+
+class GtkSystem final : public System {
+ public:
+  std::optional<std::filesystem::path> exe_path() const override;
+  std::optional<std::string> env(const std::string& name) const override;
+  std::filesystem::path download_dir() const override;
+  void open_with_default(const std::filesystem::path& file) override;
+  void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) override;
+  void copy_text(const std::string& text) override;
+  void copy_secret(std::string_view text) override;
+  void clear_copied_secret() override;
+  void choose_file(const FileDialog& dialog,
+                   std::function<void(std::optional<std::filesystem::path>)> done) override;
+  struct _GtkWindow* parent = nullptr;  // set by the window
+
+ private:
+  struct _GdkContentProvider* secret_content_ = nullptr;
+};
+
+}  // namespace vesk::gtk
