@@ -99,11 +99,12 @@ TEST_F(Media, StallingClientsNeverStopTheListener) {
 
   // Still connected and stalling: the video is served all the same.
   std::string r = fetch(base, secret + "/fond?v=1 HTTP/1.1\r\nHost: x");
-  EXPECT_TRUE(r.starts_with("HTTP/1.1 200 OK\r\n")) << r.substr(0, 80);
+  EXPECT_TRUE(r.starts_with("HTTP/1.1 206 Partial Content\r\n")) << r.substr(0, 80);
+  EXPECT_TRUE(r.ends_with(std::string(1000, 'v')));
   for (int fd : clients) ::close(fd);
 
   std::string head = fetch(base, secret + "/fond?v=1 HTTP/1.1\r\nHost: x", "HEAD");
-  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head.substr(0, 80);
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 206 Partial Content\r\n")) << head.substr(0, 80);
   EXPECT_NE(head.find("Content-Length: 1000\r\n"), std::string::npos);
   EXPECT_TRUE(head.ends_with("\r\n\r\n"));  // the head alone
 }
