@@ -8,8 +8,15 @@
 namespace vesk {
 
 bool is_internal_url(std::string_view url) {
-  return url.empty() || url == "about:blank" || url.starts_with("http://vesk.localhost") ||
-         url.starts_with("https://vesk.localhost");
+  if (url.empty() || url == "about:blank") return true;
+  // The host must end where the program's own does: a site such as
+  // vesk.localhost.example.com is a web page like any other.
+  for (std::string_view origin : {std::string_view("http://vesk.localhost"), std::string_view("https://vesk.localhost")}) {
+    if (!url.starts_with(origin)) continue;
+    std::string_view rest = url.substr(origin.size());
+    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return true;
+  }
+  return false;
 }
 
 namespace {

@@ -158,7 +158,9 @@ TEST(InternalUrls, RecogniseTheProgramsOwnPages) {
   for (const char* yes : {"", "about:blank", "http://vesk.localhost/start", "https://vesk.localhost",
                           "http://vesk.localhost"})
     EXPECT_TRUE(is_internal_url(yes)) << yes;
-  for (const char* no : {"about:blan", "http://vesk.local", "https://example.org", "vesk://coffre"})
+  for (const char* no : {"about:blan", "http://vesk.local", "https://example.org", "vesk://coffre",
+                         "http://vesk.localhost.example.com/", "https://vesk.localhostile.net",
+                         "http://vesk.localhost:8080/", "http://vesk.localhost@evil.example/"})
     EXPECT_FALSE(is_internal_url(no)) << no;
 
   struct Case { const char* text; std::optional<std::string> page; };
