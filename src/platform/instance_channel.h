@@ -16,7 +16,8 @@ class InstanceChannel {
   virtual SendResult send(std::string_view bytes) = 0;
   // Waits up to timeout_ms for a busy server to accept again.
   virtual void wait_busy(int timeout_ms) = 0;
-  // Claims the name for this process; false when another server holds it.
+  // Claims the name and locks the data folder for this process (both held
+  // until it ends); false when another browser holds either.
   virtual bool claim() = 0;
   // Serves on a thread of its own: each client's whole text is handed to
   // deliver; when deliver returns false (the loop has ended) the thread ends.

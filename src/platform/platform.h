@@ -28,7 +28,10 @@ class Platform {
   // The user's key store (the vault's binding); null when there is none.
   virtual SecretStore* secret_store() = 0;
   // The instance channel for a name derived from the data folder.
-  virtual std::unique_ptr<InstanceChannel> instance_channel(const std::string& name) = 0;
+  // The channel of the browser for data_dir. Claiming it also locks the
+  // data folder itself, for as long as the process lives.
+  virtual std::unique_ptr<InstanceChannel> instance_channel(const std::string& name,
+                                                            const std::filesystem::path& data_dir) = 0;
 };
 
 }  // namespace vesk

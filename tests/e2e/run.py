@@ -432,6 +432,24 @@ class VeskCase(unittest.TestCase):
                         "the first window did not show the second address")
         self.assertIsNone(first.poll())
 
+    def test_a_second_browser_never_opens_on_the_same_data_folder(self):
+        first = self.start(self.base + "/green")
+        self.assertTrue(wait_for(lambda: share_of_colour(self.shot("first"), "#22aa66") > 0.4, 30))
+        data = os.path.join(self.dir, "Vesk-data")
+        before = {n: os.path.getmtime(os.path.join(data, n)) for n in os.listdir(data)}
+        # Another session's runtime folder: the running browser's channel
+        # cannot be found from there, but its data folder is still its own.
+        other = tempfile.mkdtemp(prefix="vesk-e2e-other-")
+        os.chmod(other, 0o700)
+        second = subprocess.run([self.exe, self.base + "/purple"], env=dict(self.env, XDG_RUNTIME_DIR=other),
+                                capture_output=True, text=True, timeout=30)
+        shutil.rmtree(other, ignore_errors=True)
+        self.assertEqual(second.returncode, 1)
+        self.assertIn(data, second.stderr)
+        after = {n: os.path.getmtime(os.path.join(data, n)) for n in os.listdir(data)}
+        self.assertEqual(before, after, "the second start touched the data folder")
+        self.assertIsNone(first.poll())
+
     def close_window(self, p):
         """Clicks the close button at the right end of the header bar and
         waits for the process to end."""

@@ -7,9 +7,14 @@
 #include "main/startup/data_dir.h"
 #include "main/startup/instance_name.h"
 #include "main/startup/run_browser.h"
+#include "settings/i18n/language.h"
 #include "util/address.h"
 
 namespace vesk {
+
+namespace {
+constexpr int kRestartClaimTries = 10;
+}  // namespace
 
 int vesk_main(Platform& platform, const std::vector<std::string>& args) {
   LaunchRequest req = read_command_line(args, engine_by_id("ddg").search_prefix);
@@ -22,7 +27,7 @@ int vesk_main(Platform& platform, const std::vector<std::string>& args) {
   }
 
   DataDir dir = resolve_data_dir(platform.system());
-  auto channel = platform.instance_channel(instance_name(dir.root));
+  auto channel = platform.instance_channel(instance_name(dir.root), dir.root);
 
   if (req.restart) {
     // Long enough for the exiting browser to let go of the channel.
@@ -35,9 +40,23 @@ int vesk_main(Platform& platform, const std::vector<std::string>& args) {
       if (attempt < kBusyAttempts) channel->wait_busy(kBusyWaitMs);
     }
   }
-  // This process is the browser for its data folder. When another one holds
-  // the channel (a race at start-up), run without serving it.
-  if (!channel->claim()) channel.reset();
+  // This process becomes the browser for its data folder, unless another one
+  // holds it: two browsers on one folder would overwrite each other's files.
+  // A browser that started at the same moment gets the address; one that
+  // cannot be reached is named, and nothing here is touched.
+  bool claimed = channel->claim();
+  // A restart waits for the browser it replaces to let go of the folder.
+  for (int i = 0; req.restart && !claimed && i < kRestartClaimTries; ++i) {
+    std::this_thread::sleep_for(kRestartWait);
+    claimed = channel->claim();
+  }
+  if (!claimed) {
+    if (!req.restart && channel->send(req.launch_url.value_or("")) == SendResult::Sent) return 0;
+    std::fprintf(stderr, "%s\n  %s\n",
+                 translate("vesk est d\xC3\xA9j\xC3\xA0 ouvert sur ce dossier de donn\xC3\xA9" "es, mais ne r\xC3\xA9pond pas :").c_str(),
+                 dir.root.string().c_str());
+    return 1;
+  }
   return run_browser(platform, dir, req.launch_url, std::move(channel));
 }
 

@@ -63,9 +63,10 @@ Result<std::unique_ptr<WebContext>> FakePlatform::create_web_context(
   return c;
 }
 
-std::unique_ptr<InstanceChannel> FakePlatform::instance_channel(const std::string& name) {
+std::unique_ptr<InstanceChannel> FakePlatform::instance_channel(const std::string& name,
+                                                               const std::filesystem::path& data_dir) {
   channel_names.push_back(name);
-  return make_lone_channel();
+  return make_lone_channel(data_dir);
 }
 
 }  // namespace vesk::fake

@@ -170,7 +170,8 @@ class FakePlatform final : public Platform {
   Result<std::unique_ptr<Window>> create_window(const WindowSpec& options) override;
   Result<std::unique_ptr<WebContext>> create_web_context(const std::filesystem::path& web_dir,
                                                           SchemeHandler serve) override;
-  std::unique_ptr<InstanceChannel> instance_channel(const std::string& name) override;
+  std::unique_ptr<InstanceChannel> instance_channel(const std::string& name,
+                                                   const std::filesystem::path& data_dir) override;
   SecretStore* secret_store() override { return store_available ? &fake_store : nullptr; }
 
   FakeLoop fake_loop;

@@ -13,10 +13,12 @@ SecretStore* GtkPlatform::secret_store() {
   return secret_store_.get();
 }
 
-std::unique_ptr<InstanceChannel> GtkPlatform::instance_channel(const std::string& name) {
+std::unique_ptr<InstanceChannel> GtkPlatform::instance_channel(const std::string& name,
+                                                              const std::filesystem::path& data_dir) {
+  // No private runtime folder: the socket goes in the data folder itself, so
+  // a second start still finds the running browser.
   auto dir = private_runtime_dir(g_getenv("XDG_RUNTIME_DIR"));
-  if (!dir) return make_lone_channel();
-  return make_unix_socket_channel(*dir, name);
+  return make_unix_socket_channel(dir.value_or(data_dir), name, data_dir);
 }
 
 }  // namespace vesk::gtk

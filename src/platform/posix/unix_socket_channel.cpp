@@ -140,10 +140,25 @@ void serve_loop(int listen_fd, std::function<bool(std::string)> deliver) {
   }
 }
 
+// The data folder's own lock, taken by the browser that runs on it and held
+// until that process ends (the descriptor is never closed): whatever the
+// channel, two browsers never write one folder.
+bool lock_data_folder(const fs::path& data_dir) {
+  std::error_code ec;
+  fs::create_directories(data_dir, ec);
+  int fd = ::open((data_dir / "vesk.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
 class UnixSocketChannel final : public InstanceChannel {
  public:
-  UnixSocketChannel(fs::path dir, const std::string& name)
-      : socket_path_(dir / name), lock_path_(dir / (name + ".lock")) {}
+  UnixSocketChannel(fs::path dir, const std::string& name, fs::path data_dir)
+      : socket_path_(dir / name), lock_path_(dir / (name + ".lock")), data_dir_(std::move(data_dir)) {}
 
   ~UnixSocketChannel() override {
     // The serving thread, when running, owns the listening socket and the
@@ -198,6 +213,7 @@ class UnixSocketChannel final : public InstanceChannel {
 
   bool claim() override {
     if (listen_fd_ >= 0) return true;
+    if (!data_locked_ && !(data_locked_ = lock_data_folder(data_dir_))) return false;
     lock_fd_ = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock_fd_ < 0) return false;
     if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -228,22 +244,30 @@ class UnixSocketChannel final : public InstanceChannel {
   }
 
  private:
-  fs::path socket_path_, lock_path_;
+  fs::path socket_path_, lock_path_, data_dir_;
+  bool data_locked_ = false;
   int lock_fd_ = -1, listen_fd_ = -1;
   bool serving_ = false;
 };
 
 class LoneChannel final : public InstanceChannel {
  public:
+  explicit LoneChannel(fs::path data_dir) : data_dir_(std::move(data_dir)) {}
   SendResult send(std::string_view) override { return SendResult::NoServer; }
   void wait_busy(int) override {}
-  bool claim() override { return true; }
+  bool claim() override { return locked_ || (locked_ = lock_data_folder(data_dir_)); }
   void serve(std::function<bool(std::string)>) override {}
+
+ private:
+  fs::path data_dir_;
+  bool locked_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<InstanceChannel> make_lone_channel() { return std::make_unique<LoneChannel>(); }
+std::unique_ptr<InstanceChannel> make_lone_channel(const fs::path& data_dir) {
+  return std::make_unique<LoneChannel>(data_dir);
+}
 
 std::optional<fs::path> private_runtime_dir(const char* xdg_runtime_dir) {
   if (xdg_runtime_dir && *xdg_runtime_dir && is_private_dir(xdg_runtime_dir))
@@ -254,9 +278,13 @@ std::optional<fs::path> private_runtime_dir(const char* xdg_runtime_dir) {
   return std::nullopt;
 }
 
-std::unique_ptr<InstanceChannel> make_unix_socket_channel(const fs::path& dir,
-                                                          const std::string& name) {
-  return std::make_unique<UnixSocketChannel>(dir, name);
+std::unique_ptr<InstanceChannel> make_unix_socket_channel(const fs::path& dir, const std::string& name,
+                                                          const fs::path& data_dir) {
+  // An address too long for a socket (a deep data folder) leaves only the
+  // folder's lock.
+  sockaddr_un probe;
+  if (!fill_address(probe, dir / name)) return make_lone_channel(data_dir);
+  return std::make_unique<UnixSocketChannel>(dir, name, data_dir);
 }
 
 }  // namespace vesk

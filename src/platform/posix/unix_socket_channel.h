@@ -16,11 +16,15 @@ namespace vesk {
 // created with mode 0700. None when no private folder can be had.
 std::optional<std::filesystem::path> private_runtime_dir(const char* xdg_runtime_dir);
 
+// The channel for the browser of data_dir, its socket in dir (the private
+// runtime folder, else the data folder itself). Claiming it also locks
+// data_dir for the life of the process.
 std::unique_ptr<InstanceChannel> make_unix_socket_channel(const std::filesystem::path& dir,
-                                                          const std::string& name);
+                                                          const std::string& name,
+                                                          const std::filesystem::path& data_dir);
 
-// For a system with no private folder for the socket: nobody else is ever
-// heard, and this process serves nobody.
-std::unique_ptr<InstanceChannel> make_lone_channel();
+// When no socket can be had: nobody else is ever heard and this process
+// serves nobody, but the data folder is still locked by its claim.
+std::unique_ptr<InstanceChannel> make_lone_channel(const std::filesystem::path& data_dir);
 
 }  // namespace vesk

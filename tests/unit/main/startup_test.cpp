@@ -82,8 +82,8 @@ TEST(InstanceName, HashesTheDataFolder) {
 TEST(InstanceChannel, HandsTheAddressToTheRunningBrowser) {
   TempDir t;
   fs::permissions(t.path, fs::perms::owner_all, fs::perm_options::replace);
-  auto first = make_unix_socket_channel(t.path, "vesk-abc");
-  auto second = make_unix_socket_channel(t.path, "vesk-abc");
+  auto first = make_unix_socket_channel(t.path, "vesk-abc", t.path / "data");
+  auto second = make_unix_socket_channel(t.path, "vesk-abc", t.path / "data");
   EXPECT_EQ(second->send("x"), SendResult::NoServer);  // nobody yet
 
   ASSERT_TRUE(first->claim());
@@ -111,7 +111,7 @@ TEST(InstanceChannel, HandsTheAddressToTheRunningBrowser) {
 TEST(InstanceChannel, AStalledClientNeitherDelaysOthersNorHandsOverHalfAText) {
   TempDir t;
   fs::permissions(t.path, fs::perms::owner_all, fs::perm_options::replace);
-  auto server = make_unix_socket_channel(t.path, "vesk-stall");
+  auto server = make_unix_socket_channel(t.path, "vesk-stall", t.path / "data");
   ASSERT_TRUE(server->claim());
   std::mutex mu;
   std::condition_variable cv;
@@ -131,7 +131,7 @@ TEST(InstanceChannel, AStalledClientNeitherDelaysOthersNorHandsOverHalfAText) {
   ASSERT_EQ(::connect(stalled, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ASSERT_EQ(::send(stalled, "https://half", 12, MSG_NOSIGNAL), 12);
 
-  auto other = make_unix_socket_channel(t.path, "vesk-stall");
+  auto other = make_unix_socket_channel(t.path, "vesk-stall", t.path / "data");
   EXPECT_EQ(other->send("https://whole.example/"), SendResult::Sent);
   std::unique_lock l(mu);
   ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return !got.empty(); }));
@@ -153,7 +153,7 @@ TEST(InstanceChannel, AStaleSocketDoesNotBlockStartUp) {
     // A crashed browser leaves its socket file behind, but not its lock.
     std::ofstream(t.path / "vesk-stale") << "";
   }
-  auto c = make_unix_socket_channel(t.path, "vesk-stale");
+  auto c = make_unix_socket_channel(t.path, "vesk-stale", t.path / "data");
   EXPECT_EQ(c->send("x"), SendResult::NoServer);
   EXPECT_TRUE(c->claim());
 }
@@ -171,6 +171,47 @@ TEST(DataDir, StartUpRemovesTheTemporaryFilesOfInterruptedSaves) {
   EXPECT_FALSE(fs::exists(dir.root / "coffre.vesk.tmp-42"));
   EXPECT_FALSE(fs::exists(dir.extensions_dir / "abcdefghijklmnopabcdefghijklmnop" / "manifest.json.tmp"));
   EXPECT_TRUE(fs::exists(dir.root / "reglages.json"));
+}
+
+// Two browsers on one data folder would overwrite each other's settings:
+// whatever the channel (another runtime folder, or none at all), the second
+// claim of the folder fails while the first browser lives.
+TEST(InstanceChannel, OneBrowserPerDataFolderWhateverTheChannel) {
+  TempDir t;
+  fs::create_directories(t.path / "run-a");
+  fs::create_directories(t.path / "run-b");
+  fs::create_directories(t.path / "data");
+  auto first = make_unix_socket_channel(t.path / "run-a", "vesk-x", t.path / "data");
+  ASSERT_TRUE(first->claim());
+  EXPECT_FALSE(make_unix_socket_channel(t.path / "run-b", "vesk-x", t.path / "data")->claim());
+  EXPECT_FALSE(make_lone_channel(t.path / "data")->claim());
+  // Another folder is another browser.
+  fs::create_directories(t.path / "other");
+  EXPECT_TRUE(make_lone_channel(t.path / "other")->claim());
+}
+
+// With no private runtime folder the socket lives in the data folder, so a
+// second start still reaches the running browser.
+TEST(InstanceChannel, ASocketInTheDataFolderStillHandsOver) {
+  TempDir t;
+  fs::create_directories(t.path / "data");
+  auto running = make_unix_socket_channel(t.path / "data", "vesk-y", t.path / "data");
+  ASSERT_TRUE(running->claim());
+  std::mutex mu;
+  std::condition_variable cv;
+  std::string got;
+  running->serve([&](std::string text) {
+    std::lock_guard l(mu);
+    got = std::move(text);
+    cv.notify_all();
+    return true;
+  });
+  auto second = make_unix_socket_channel(t.path / "data", "vesk-y", t.path / "data");
+  EXPECT_FALSE(second->claim());
+  EXPECT_EQ(second->send("https://example.org/"), SendResult::Sent);
+  std::unique_lock l(mu);
+  ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(5), [&] { return !got.empty(); }));
+  EXPECT_EQ(got, "https://example.org/");
 }
 
 TEST(PrivateRuntimeDir, RefusesAFolderOthersCanReach) {

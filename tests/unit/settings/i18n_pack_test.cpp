@@ -18,11 +18,11 @@ namespace {
 
 // The French texts listed by the interface (480), the six carrying the
 // example site or quotation marks, the Linux replacements, and the core's
-// own messages that the list leaves out (the vault's key-derivation errors
-// and its fill toast).
+// own messages that the list leaves out (the vault's key-derivation errors,
+// its fill toast, and a data folder held by a browser that does not answer).
 constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 22;
-constexpr std::size_t kCoreKeys = 3;
+constexpr std::size_t kCoreKeys = 4;
 constexpr std::size_t kPatterns = 64;
 
 std::set<std::string> placeholders(const std::string& s) {
