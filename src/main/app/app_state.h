@@ -91,6 +91,8 @@ struct VaultPart {
 };
 
 struct Lifecycle {
+  // Told in the bar once it is ready (where the data went, for one).
+  std::vector<std::string> startup_notices;
   // A shell page has run (sent "ready"): the web engine works.
   bool shell_ready = false;
   bool restart = false;

@@ -1,9 +1,12 @@
 #include "main/app/shell_feature.h"
 
+#include <utility>
+
 #include "main/app/layout.h"
 #include "main/app/quit.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
+#include "main/ipc/toast.h"
 
 namespace vesk {
 
@@ -21,6 +24,7 @@ std::optional<std::string> page_arg(const Json& body) {
 
 void cmd_ready(AppState& s, const IpcMessage&) {
   s.lifecycle.shell_ready = true;
+  for (const std::string& notice : std::exchange(s.lifecycle.startup_notices, {})) toast(s, notice);
   forget_side_cache(s);
   refresh_states(s);
 }

@@ -52,14 +52,18 @@ fs::path per_user_root(const System& system) {
 
 DataDir resolve_data_dir(const System& system) {
   fs::path root;
-  if (auto exe = system.exe_path(); exe && writable_folder(exe->parent_path() / "Vesk-data")) {
+  std::optional<fs::path> unwritable;
+  auto exe = system.exe_path();
+  if (exe && writable_folder(exe->parent_path() / "Vesk-data")) {
     root = exe->parent_path() / "Vesk-data";
   } else {
     root = per_user_root(system);
     std::error_code ec;
     fs::create_directories(root, ec);
+    if (exe && fs::is_directory(exe->parent_path() / "Vesk-data", ec)) unwritable = exe->parent_path() / "Vesk-data";
   }
   DataDir dir = data_dir_at(root);
+  dir.unwritable_portable = unwritable;
   std::error_code ec;
   fs::create_directories(dir.extensions_dir, ec);
   fs::create_directories(dir.web_dir, ec);

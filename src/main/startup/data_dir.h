@@ -1,6 +1,7 @@
 #pragma once
 // The one folder where the browser keeps everything.
 #include <filesystem>
+#include <optional>
 
 #include "platform/system.h"
 
@@ -13,6 +14,9 @@ struct DataDir {
   std::filesystem::path settings_file;   // reglages.json
   std::filesystem::path cleanup_file;    // a-nettoyer.json
   std::filesystem::path vault_file;      // coffre.vesk
+  // The Vesk-data folder beside the program when it exists but cannot be
+  // written: the person's data is then kept in root instead, and told so.
+  std::optional<std::filesystem::path> unwritable_portable;
 };
 
 // Vesk-data beside the executable when it can be written there, else the

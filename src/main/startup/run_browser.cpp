@@ -95,6 +95,11 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
     ProxyPtr proxy = s->proxy;
     channel->serve([proxy](std::string text) { return proxy->post(SecondInstance{std::move(text)}); });
   }
+  if (dir.unwritable_portable) {
+    std::string notice = "Vesk-data ne peut pas \xC3\xAA" "tre \xC3\xA9" "crit : tes donn\xC3\xA9" "es sont gard\xC3\xA9" "es dans " + dir.root.string();
+    std::fprintf(stderr, "vesk : %s\n", notice.c_str());
+    s->lifecycle.startup_notices.push_back(std::move(notice));
+  }
   s->tabs.poll_at = loop.now();
   return s;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -26,8 +27,8 @@ class Browser : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  void start(std::optional<std::string> url = std::nullopt) {
-    auto s = start_browser(platform, data_dir_at(root), url, nullptr);
+  void start(std::optional<std::string> url = std::nullopt, std::optional<DataDir> dir = std::nullopt) {
+    auto s = start_browser(platform, dir.value_or(data_dir_at(root)), url, nullptr);
     ASSERT_TRUE(s) << s.error();
     state = std::move(*s);
     run_loop(*state);  // the fake loop returns at once; the test drives it
@@ -150,6 +151,19 @@ TEST_F(Browser, ClosingHidesAtOnceAndExitsAfterTheDeadline) {
   EXPECT_EQ(platform.fake_loop.exit_code, 0);
   EXPECT_TRUE(platform.fake_system.spawned.empty());
   EXPECT_FALSE(state->proxy->post(SecondInstance{""}));  // the loop has ended
+}
+
+TEST_F(Browser, SaysWhereTheDataGoesWhenThePortableFolderCannotBeWritten) {
+  DataDir dir = data_dir_at(root);
+  dir.unwritable_portable = "/media/usb/vesk/Vesk-data";
+  start(std::nullopt, dir);
+  post(ShellMessage{R"({"cmd":"ready"})"});  // told once the bar can show it
+  const std::string want = "veskToast(\"Vesk-data ne peut pas \xC3\xAAtre \xC3\xA9" "crit : tes donn\xC3\xA9" "es sont gard\xC3\xA9" "es dans " +
+                           root.string() + "\")";
+  const auto& scripts = view_of(state->bar.view)->scripts;
+  EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(), [&](const std::string& s) { return s.ends_with(want); }), 1);
+  post(ShellMessage{R"({"cmd":"ready"})"});  // and only once
+  EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(), [&](const std::string& s) { return s.ends_with(want); }), 1);
 }
 
 TEST_F(Browser, NoSpareTabIsMadeWhileQuitting) {

@@ -50,6 +50,20 @@ TEST(ResolveDataDir, PrefersAWritableFolderBesideTheExecutable) {
   EXPECT_EQ(has_portable_data(sys), true);
 }
 
+// A portable copy on a read-only medium: the data goes to the per-user
+// folder, and the browser says where (nothing seems lost).
+TEST(ResolveDataDir, AReadOnlyPortableFolderIsNamedNotSilentlyLeft) {
+  TempDir t;
+  // A probe that cannot be written, whoever runs the test (root included).
+  fs::create_directories(t.path / "Vesk-data" / ".test");
+  fake::FakeSystem sys;
+  sys.exe = t.path / "vesk";
+  sys.vars["XDG_DATA_HOME"] = (t.path / "xdg").string();
+  DataDir d = resolve_data_dir(sys);
+  EXPECT_EQ(d.root, t.path / "xdg" / "vesk");
+  EXPECT_EQ(d.unwritable_portable, t.path / "Vesk-data");
+}
+
 TEST(ResolveDataDir, FallsBackToThePerUserFolder) {
   TempDir t;
   std::ofstream(t.path / "file") << "x";  // Vesk-data cannot be made under a file

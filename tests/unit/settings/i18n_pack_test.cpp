@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 22;
 constexpr std::size_t kCoreKeys = 4;
-constexpr std::size_t kPatterns = 64;
+constexpr std::size_t kPatterns = 65;
 
 std::set<std::string> placeholders(const std::string& s) {
   std::set<std::string> out;
