@@ -7,11 +7,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/gtk/media_server.h"
 
 namespace vesk {
 namespace {
@@ -66,10 +68,27 @@ TEST_F(Media, ServesOnlyTheBackgroundToWhoeverHoldsTheSecret) {
 // Hundreds of local clients that connect and send a byte (no secret needed),
 // even enough to use up the process's file descriptors, must not stop the
 // listener: once they go quiet or go away, the video is served again.
-TEST_F(Media, StallingClientsNeverStopTheListener) {
-  std::ofstream(root / "fond-1.webm", std::ios::binary) << std::string(1000, 'v');
-  cache->write([&](PageCacheData& d) { d.background = CachedFile{"fond-1.webm", root / "fond-1.webm", nullptr}; });
-  std::string base = context->media_base_url();
+// Starving a process of descriptors would upset the engine's own threads, so
+// the listener runs alone in a child run of this program (the test below).
+TEST(MediaFlood, StallingClientsNeverStopTheListener) {
+  if (std::getenv("VESK_MEDIA_FLOOD_CHILD")) GTEST_SKIP() << "the child runs the flood itself";
+  char exe[4096];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  exe[n] = 0;
+  std::string cmd = std::string("VESK_MEDIA_FLOOD_CHILD=1 '") + exe +
+                    "' --gtest_filter=MediaFloodChild.* --gtest_brief=1 > /dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << "the listener stopped answering after the flood";
+}
+
+TEST(MediaFloodChild, Flood) {
+  if (!std::getenv("VESK_MEDIA_FLOOD_CHILD")) GTEST_SKIP() << "run by MediaFlood in a child";
+  gtk::MediaServer server([](const SchemeRequest& r) {
+    return r.path == "/fond" ? SchemeResponse{206, {{"Content-Range", "bytes 0-999/1000"}}, std::string(1000, 'v')}
+                             : SchemeResponse{404, {}, {}};
+  });
+  std::string base = server.base_url();
+  ASSERT_FALSE(base.empty());
   std::string secret = base.substr(base.rfind('/'));
   int port = std::stoi(base.substr(17, base.rfind('/') - 17));
 
