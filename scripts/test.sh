@@ -23,7 +23,14 @@ mkdir -p "$keyring_home/.local/share/keyrings"
 printf 'login' > "$keyring_home/.local/share/keyrings/default"
 HOME="$keyring_home" xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c \
   'eval "$(printf vesk-test | gnome-keyring-daemon --unlock --components=secrets)";
-   VESK_KEYRING_TEST=1 build/vesk_engine'
+   # One process per test: a test that ends a web process on purpose leaves
+   # WebKit unfit for the next web context of the same process (the program
+   # itself has only one), and each test makes its own.
+   status=0
+   for t in $(build/vesk_engine --gtest_list_tests | awk "/^[^ ]/ {s=\$1} /^  / {print s \$1}"); do
+     VESK_KEYRING_TEST=1 build/vesk_engine --gtest_filter="$t" --gtest_brief=1 || { echo "FAILED: $t"; status=1; }
+   done
+   exit $status'
 rm -rf "$keyring_home"
 
 

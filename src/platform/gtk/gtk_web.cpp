@@ -400,6 +400,12 @@ class GtkWebContext final : public WebContext {
         c->handlers_.on_finished(dest, failure ? std::optional(static_cast<DownloadFailure>(failure - 1))
                                                : std::nullopt);
       g_signal_handlers_disconnect_by_data(d, c);
+      // The engine is still emitting on the download: a reference is kept
+      // until it is done, so ours can go now without freeing it under it.
+      g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer o) -> gboolean {
+        g_object_unref(o);
+        return G_SOURCE_REMOVE;
+      }, g_object_ref(d), nullptr);
       std::erase_if(c->downloads_, [d](const auto& p) { return p.get() == d; });
     }), this);
   }
