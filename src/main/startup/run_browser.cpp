@@ -10,7 +10,6 @@
 #include "main/server/internal_urls.h"
 #include "main/server/serve.h"
 #include "main/startup/failure_report.h"
-#include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
 #include "main/views/views.h"
 #include "settings/i18n/language.h"
@@ -68,26 +67,22 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   }
   s->web = std::move(*web);
   watch_engine_downloads(*s);
-  s->vault.session = prepare_vault_state(dir.vault_file, loop.now());
-
-  // The page the person asked for comes first: its web process starts
-  // before the bar's, so the page is fetched while the bar is made.
-  render_internal_pages(*s, false);
-  open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
   auto bar = create_shell_view(*s, "bar");
   if (!bar) {
     report_startup_failure(platform.system(), dir.root, bar.error());
     return fail(bar.error());
   }
   s->bar = std::move(*bar);
-  push_bar_state(*s);
-  if (Tab* first = active_tab(*s); first && is_internal_url(first->url)) focus_address_bar(*s);
+
+  s->vault.session = prepare_vault_state(dir.vault_file, loop.now());
 
   // The side column holds the games. Until their page exists it would show
   // nothing and could not be turned off, so it stays closed whatever the
   // stored setting says (the setting is kept for when it returns).
   constexpr bool kGamesColumnBuilt = false;
   if (kGamesColumnBuilt && s->settings.games_side) set_side_view(*s, true);
+  render_internal_pages(*s, false);
+  open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
   s->tabs.spare_deadline = loop.now() + kSpareFirstDelay;
   layout(*s);
 
