@@ -30,6 +30,57 @@
       e.stopImmediatePropagation();
       send({ t: "key", a: a });
     }, true);
+    // Ctrl+wheel zooms the page, one step per notch: a touchpad's stream of
+    // small moves is added up first.
+    var wheelSum = 0, wheelAt = 0;
+    window.addEventListener("wheel", function (e) {
+      if (!e.ctrlKey || e.altKey) return;
+      e.preventDefault();
+      var now = Date.now();
+      if (now - wheelAt > 400) wheelSum = 0;
+      wheelAt = now;
+      wheelSum += e.deltaMode === 0 ? e.deltaY : e.deltaY * 40;
+      if (Math.abs(wheelSum) < 40) return;
+      send({ t: "key", a: wheelSum < 0 ? "zoomin" : "zoomout" });
+      wheelSum = 0;
+    }, { capture: true, passive: false });
+  }
+
+  // ---- the page's icon, for its tab -------------------------------------------
+  // Drawn here, by the page, into a small PNG: the bar only ever receives
+  // pixels. Icons of other sites that refuse to be read stay unknown.
+  function sendIcon(href, cors) {
+    var img = new Image();
+    if (cors) img.crossOrigin = "anonymous";
+    img.onload = function () {
+      try {
+        var c = document.createElement("canvas");
+        c.width = c.height = 32;
+        c.getContext("2d").drawImage(img, 0, 0, 32, 32);
+        send({ t: "icon", d: c.toDataURL("image/png") });
+      } catch (e) {
+        if (!cors) sendIcon(href, true);
+      }
+    };
+    img.src = href;
+  }
+  function findIcon() {
+    var proto = location.protocol;
+    if (proto !== "http:" && proto !== "https:") return;
+    if (location.hostname === "vesk.localhost") return;
+    var links = document.querySelectorAll("link[rel][href]");
+    var best = null;
+    for (var i = 0; i < links.length; i++) {
+      var rel = " " + String(links[i].getAttribute("rel")).toLowerCase() + " ";
+      if (rel.indexOf(" icon ") < 0) continue;
+      best = best || links[i];
+      if (/\b(16|32)x\1\b/.test(String(links[i].getAttribute("sizes")))) { best = links[i]; break; }
+    }
+    sendIcon(best ? best.href : location.origin + "/favicon.ico", false);
+  }
+  if (top) {
+    if (document.readyState === "complete") findIcon();
+    else window.addEventListener("load", findIcon, { once: true });
   }
 
   // ---- downloads stay in the tab ---------------------------------------------

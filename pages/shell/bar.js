@@ -33,7 +33,8 @@ function makeTab(id) {
 function updateTab(el, t, active) {
   const v = el._v;
   const title = tabTitle(t), url = str(t.url);
-  const kind = t.loading === true ? "load" : t.settings === true ? "gear" : isInternal(url) ? "home" : "globe";
+  const pic = str(t.icon).startsWith("data:image/png;base64,") ? str(t.icon) : "";
+  const kind = t.loading === true ? "load" : t.settings === true ? "gear" : isInternal(url) ? "home" : pic ? "pic:" + pic : "globe";
   if (v.title !== title) { el.children[1].textContent = title; v.title = title; }
   const tip = url && url !== title ? title + "\n" + url : title;
   if (v.tip !== tip) { el.title = tip; v.tip = tip; }
@@ -41,6 +42,7 @@ function updateTab(el, t, active) {
     const ti = el.children[0];
     ti.textContent = "";
     if (kind === "load") { const d = document.createElement("span"); d.className = "dot"; ti.appendChild(d); }
+    else if (pic) { const img = document.createElement("img"); img.alt = ""; img.src = pic; ti.appendChild(img); }
     else ti.appendChild(icon(kind === "gear" ? ICON.gear : kind === "home" ? ICON.star4 : ICON.globe));
     v.kind = kind;
   }
@@ -211,11 +213,24 @@ function endHold(up) {
 }
 
 // ---- address field ----
+// The field shows the readable form of the address (host in its own script,
+// letters decoded); copying it whole gives the exact address.
+function shownUrl() { return S ? (str(S.shown) || str(S.url)) : ""; }
 function showUrl() {
   if (document.activeElement === urlEl || typedKept) return;
-  const u = S ? str(S.url) : "";
+  const u = shownUrl();
   if (urlEl.value !== u) urlEl.value = u;
 }
+function copyExact(e) {
+  const exact = S ? str(S.url) : "";
+  const whole = urlEl.selectionStart === 0 && urlEl.selectionEnd === urlEl.value.length;
+  if (!exact || !whole || urlEl.value !== shownUrl()) return;
+  e.clipboardData.setData("text/plain", exact);
+  e.preventDefault();
+  if (e.type === "cut") urlEl.value = "";
+}
+urlEl.addEventListener("copy", copyExact);
+urlEl.addEventListener("cut", copyExact);
 window.focusUrl = function () {
   urlEl.focus();
   urlEl.select();
@@ -228,7 +243,7 @@ urlEl.addEventListener("mousedown", (e) => {
 urlEl.addEventListener("keydown", (e) => {
   if (e.key === "Escape") {
     e.preventDefault();
-    urlEl.value = S ? str(S.url) : "";
+    urlEl.value = shownUrl();
     urlEl.blur();
   }
 });
@@ -246,7 +261,8 @@ click("menu", () => ipc("panel", { page: "menu" }));
 click("newtab", () => ipc("key", { a: "newtab" }));
 click("back", () => ipc("key", { a: "back" }));
 click("fwd", () => ipc("key", { a: "forward" }));
-click("reload", () => ipc("key", { a: "reload" }));
+click("reload", () => ipc("key", { a: $("reload").classList.contains("stop") ? "stop" : "reload" }));
+click("zoom", () => ipc("zoom.reset"));
 click("favstar", () => ipc("fav.toggle"));
 click("keep", () => {
   if (S && str(S.site) && S.ghost !== true) ipc("keep");
@@ -362,12 +378,88 @@ function renderOffer() {
   $("offer-never").hidden = upd;
 }
 
+// Back and forward greyed out when there is nowhere to go, reload turned
+// into stop while the page loads, the lock or "not secure" mark, the zoom.
+function renderNav() {
+  const active = arr(S.tabs).find((t) => t && uint(t.id) === uint(S.active));
+  const loading = !!active && active.loading === true && S.panel !== true;
+  $("back").disabled = S.back !== true;
+  $("fwd").disabled = S.fwd !== true;
+  const r = $("reload");
+  r.classList.toggle("stop", loading);
+  setTip(r, loading ? "Arrêter le chargement" : "Recharger (F5)");
+  const sec = $("sec"), kind = str(S.security);
+  sec.classList.toggle("secure", kind === "secure");
+  sec.classList.toggle("insecure", kind === "insecure");
+  $("sectext").hidden = kind !== "insecure";
+  setTip(sec, kind === "secure" ? "Connexion sécurisée" : kind === "insecure" ? "Non sécurisé" : "");
+  const z = $("zoom"), pc = uint(S.zoom);
+  z.hidden = !pc || pc === 100;
+  if (!z.hidden) { z.textContent = pc + " %"; setTip(z, "Taille normale (Ctrl+0)"); }
+}
+
+// ---- find box ----
+const findEl = $("find"), findText = $("findtext");
+let findShown = false;
+function renderFind() {
+  const f = S.find && typeof S.find === "object" ? S.find : null;
+  findEl.hidden = !f;
+  if (!f) { findShown = false; return; }
+  if (!findShown || document.activeElement !== findText) findText.value = str(f.text);
+  findShown = true;
+  const n = uint(f.matches), text = str(f.text);
+  findEl.classList.toggle("none", text !== "" && n === 0);
+  setText($("findcount"), text === "" ? "" : n === 0 ? "Aucun résultat" : n === 1 ? "1 résultat" : n + " résultats");
+}
+window.focusFind = function () {
+  findEl.hidden = false;
+  findText.focus();
+  findText.select();
+};
+findText.addEventListener("input", () => ipc("find.text", { text: findText.value }));
+findText.addEventListener("keydown", (e) => {
+  if (e.key === "Enter") { e.preventDefault(); ipc(e.shiftKey ? "find.prev" : "find.next"); }
+  else if (e.key === "Escape") { e.preventDefault(); ipc("find.close"); }
+});
+click("findprev", () => ipc("find.prev"));
+click("findnext", () => ipc("find.next"));
+click("findclose", () => ipc("find.close"));
+
+// ---- dropped links and texts ----
+// A link or text dropped on the address field opens it in the tab; on the
+// tab strip, in a new tab.
+function droppedText(e) {
+  const d = e.dataTransfer;
+  if (!d) return "";
+  const list = str(d.getData("text/uri-list")).split(/\r?\n/).find((l) => l && !l.startsWith("#"));
+  return (list || str(d.getData("text/plain"))).trim();
+}
+function dropTarget(el, open) {
+  el.addEventListener("dragover", (e) => {
+    if (hold) return;
+    e.preventDefault();
+    el.classList.add("drop");
+  });
+  el.addEventListener("dragleave", () => el.classList.remove("drop"));
+  el.addEventListener("drop", (e) => {
+    el.classList.remove("drop");
+    if (hold) return;
+    e.preventDefault();
+    const text = droppedText(e);
+    if (text) open(text);
+  });
+}
+dropTarget($("addr"), (text) => ipc("go", { text: text }));
+dropTarget(strip, (text) => ipc("go", { text: text, newtab: true }));
+
 function renderBar(fresh) {
   if (!S) return;
   if (fresh && orderSent) { clearTimeout(orderSent); orderSent = 0; }
   if (fresh && typedKept) { clearTimeout(typedKept); typedKept = 0; }
   renderTabs();
   showUrl();
+  renderNav();
+  renderFind();
   renderKeep();
   renderFavStar();
   renderPins();

@@ -36,11 +36,6 @@ const ICON = {
 
 // ---- keyboard, all views (the table is in keys.js) ---------------------------
 document.addEventListener("keydown", (e) => {
-  if (String(e.key || "").toLowerCase() === "f12") {
-    e.preventDefault();
-    ipc("devtools");
-    return;
-  }
   const a = keyAction(e, false);
   if (!a) return;
   e.preventDefault();

@@ -3,21 +3,29 @@
 // is ignored unless a row names it; Ctrl rows count only without Alt.
 // Content pages also reload on Ctrl+R and keep F5 and Alt+arrows under
 // Ctrl+Alt (Ctrl+F5 is left to the page); the interface leaves every other
-// Ctrl combination alone.
+// Ctrl combination alone. Zoom keys are read by position too, so that they
+// work where "+", "-" and "0" need Shift (AZERTY keyboards).
 function keyAction(e, content) {
-  var k = String(e.key || "").toLowerCase();
+  var k = String(e.key || "").toLowerCase(), code = String(e.code || "");
   if (e.ctrlKey && !e.altKey) {
+    if (k === "+" || k === "=" || code === "NumpadAdd") return "zoomin";
+    if (k === "-" || k === "_" || code === "NumpadSubtract") return "zoomout";
+    if (k === "0" || code === "Digit0" || code === "Numpad0") return "zoomreset";
     switch (k) {
-      case "t": return e.shiftKey ? null : "newtab";
+      case "t": return e.shiftKey ? "reopentab" : "newtab";
       case "n": return e.shiftKey ? "ghosttab" : null;
       case "w": return "closetab";
       case "l": return "focusurl";
+      case "f": return e.shiftKey ? null : "find";
+      case "p": return e.shiftKey ? null : "print";
       case "tab": return e.shiftKey ? "prevtab" : "nexttab";
       case "r": return content ? "reload" : null;
       case "d": return e.shiftKey ? null : "fav";
       default: return null;
     }
   }
+  if (k === "f12") return "devtools";
+  if (k === "f3") return e.shiftKey ? "findprev" : "findnext";
   if (e.ctrlKey && !content) return null;
   if (k === "f5") return "reload";
   if (e.altKey && k === "arrowleft") return "back";

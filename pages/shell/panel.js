@@ -13,6 +13,17 @@ function panelPage(name, o) {
 }
 const ACTIONS = Object.create(null);  // data-act / data-enter name → function(element, event)
 let page = "menu", seq = 0;
+// The page shown and the last request obeyed outlive a reload of the panel
+// (a language change reloads it), so it comes back where it was instead of
+// on the last page asked for by a button.
+const PLACE_KEY = "vesk.panel.place";
+function keepPlace() {
+  try { sessionStorage.setItem(PLACE_KEY, JSON.stringify([page, seq])); } catch (err) { /* no storage: starts on the menu */ }
+}
+try {
+  const kept = JSON.parse(sessionStorage.getItem(PLACE_KEY) || "null");
+  if (Array.isArray(kept) && typeof kept[0] === "string") { page = kept[0]; seq = uint(kept[1]); }
+} catch (err) { /* nothing kept */ }
 
 // Transient edit states; each lasts until the next action or page switch.
 let confirmDel = null;          // key of the item showing "Sûr ?"
@@ -206,6 +217,7 @@ function renderNav() {
 }
 function showPage(name) {
   page = pageOrMenu(name);
+  keepPlace();
   confirmDel = null;
   editTheme = 0;
   seeds = {};
@@ -260,11 +272,13 @@ function renderPanel(force) {
     seq = uint(ps.seq);
     const name = str(ps.name);
     page = pageOrMenu(name);
+    keepPlace();
     confirmDel = null; editTheme = 0; seeds = {}; autoFocus = "";
     $("pbody").scrollTop = 0;
     force = true;
   }
   if (dragging) return;  // a slider or knob is held; redrawn when let go
+  page = pageOrMenu(page);
   renderNav();
   const shown = PAGES.find((p) => p.name === page);
   const title = shown ? shown.title : "";

@@ -21,7 +21,9 @@ struct PageMessage { TabId tab; std::string body; };
 struct TitleChanged { TabId tab; std::string title; };
 struct PageLoad { TabId tab; bool started; std::string url; };
 struct NavigationStarting { TabId tab; std::string url; };
-struct OpenInNewTab { std::string url; };
+// A page asked for a link in a new tab; `from` is its tab (none for the
+// browser's own pages).
+struct OpenInNewTab { std::string url; std::optional<TabId> from; bool background = false; };
 // result: the installed folder, or an error text.
 struct ExtInstalled { Result<std::string> result; bool last; };
 struct StoreResults { std::string query; Result<std::string> result; };
@@ -57,6 +59,8 @@ struct FileChosen { std::string purpose; std::optional<std::string> path; };
 struct DownloadEnded { std::string path; std::optional<DownloadFailure> failure; };
 // The web process behind a view ended: a tab's, or (no tab) the bar's.
 struct WebProcessGone { std::optional<TabId> tab; };
+struct PageStateChanged { TabId tab; PageState state; };
+struct FindCounted { TabId tab; unsigned matches; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -65,8 +69,8 @@ using UserEvent = std::variant<
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
-    DownloadEnded, WebProcessGone>;
+    DownloadEnded, WebProcessGone, PageStateChanged, FindCounted>;
 
-static_assert(std::variant_size_v<UserEvent> == 30);
+static_assert(std::variant_size_v<UserEvent> == 32);
 
 }  // namespace vesk

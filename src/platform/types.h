@@ -29,6 +29,15 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// What the bar shows of a page besides its address.
+struct PageState {
+  bool can_go_back = false;
+  bool can_go_forward = false;
+  // An https page whose certificate the engine accepted; false for http and
+  // for a page shown only because the person let a bad certificate through.
+  bool secure = false;
+};
+
 // Why a download stopped before its file was whole.
 enum class DownloadFailure { Network, Disk, Cancelled };
 

@@ -13,6 +13,11 @@ namespace vesk {
 
 enum class ViewKind { Shell, Content, Panel, Popup };
 
+// How a page asks for a link in a new tab: a script or target="_blank" and
+// Ctrl+Shift+click bring it to the front; Ctrl+click and middle-click leave
+// it behind the page.
+enum class Opening { Foreground, Background };
+
 // Handlers run on the UI thread; the core's handlers only post events.
 struct ViewHandlers {
   std::function<void(std::string body)> on_message;
@@ -22,13 +27,17 @@ struct ViewHandlers {
   // handling, so an embedded frame never moves or reports for the tab.
   std::function<bool(const std::string& url)> on_navigation;
   // The request itself is always denied; the core opens the URL if it wants.
-  std::function<void(const std::string& url)> on_new_window;
+  std::function<void(const std::string& url, Opening how)> on_new_window;
   std::function<void(std::string title)> on_title;
   std::function<void(bool started, std::string url)> on_load;
   std::function<void(bool on)> on_fullscreen;
   // The process that drew the view ended (crashed, ran out of memory or was
   // stopped); the view stays, empty, until it is loaded again.
   std::function<void()> on_process_gone;
+  // After each load step and each move in the history.
+  std::function<void(PageState)> on_page_state;
+  // The matches of the last find() in the whole page.
+  std::function<void(unsigned matches)> on_find;
 };
 
 // Files that pages download. The engine fetches them itself; the core says
@@ -75,6 +84,26 @@ class View {
   virtual void clear_browser_cache() = 0;
   // Low memory use for background tabs; a no-op where the engine has none.
   virtual void set_memory_low(bool low) = 0;
+
+  virtual void go_back() = 0;
+  virtual void go_forward() = 0;
+  virtual void reload() = 0;
+  virtual void stop() = 0;
+  // Shows the developer tools, or hides them when they are shown.
+  virtual void toggle_devtools() = 0;
+  // Highlights every match of `text` and moves the current one by `step`
+  // (1 next, -1 previous, 0 the first from the top); on_find tells the count.
+  virtual void find(const std::string& text, int step) = 0;
+  virtual void find_finish() = 0;
+  // 1.0 is the page's own size.
+  virtual void set_zoom(double level) = 0;
+  // The system's print dialog for the page.
+  virtual void print() = 0;
+  // The back/forward history as opaque bytes ("" where the engine has
+  // none), and a view given it back: true when it then loads its current
+  // entry.
+  virtual std::string session_state() const = 0;
+  virtual bool restore_session_state(const std::string& state) = 0;
 };
 
 using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;

@@ -65,7 +65,7 @@ TEST_F(Bridge, SendsTheShortcutsOfItsTableAndLeavesTheOthers) {
 
 TEST_F(Bridge, WindowOpenGoesToTheCoreAndFilesStayInTheTab) {
   std::vector<std::string> inbox, new_windows;
-  View* v = page(inbox, {.on_new_window = [&](const std::string& u) { new_windows.push_back(u); }});
+  View* v = page(inbox, {.on_new_window = [&](const std::string& u, Opening) { new_windows.push_back(u); }});
   EXPECT_EQ(ask(v, inbox, "ipc.postMessage(String(window.open('data:text/plain,hello')))"), "null");
   spin_until([] { return false; }, 500);
   EXPECT_TRUE(new_windows.empty());

@@ -105,6 +105,7 @@ test("buttons send their commands", () => {
     ["back", { cmd: "key", a: "back" }],
     ["fwd", { cmd: "key", a: "forward" }],
     ["reload", { cmd: "key", a: "reload" }],
+    ["zoom", { cmd: "zoom.reset" }],
     ["favstar", { cmd: "fav.toggle" }],
     ["keep", { cmd: "keep" }],
     ["favs", { cmd: "panel", open: true, page: "favs" }],
@@ -113,7 +114,7 @@ test("buttons send their commands", () => {
     ["dl", { cmd: "panel", open: true, page: "dl" }],
   ];
   for (const [id, want] of cases) {
-    const b = bar();
+    const b = bar(snapshot({ back: true, fwd: true, zoom: 150 }));
     b.$(id).click();
     assert.deepEqual(b.sent, [want], id);
   }
@@ -175,7 +176,7 @@ test("favourite star, vault and downloads buttons follow the snapshot", () => {
 test("the shell keyboard table", () => {
   const cases = [
     ["t", { ctrl: true }, "newtab"],
-    ["T", { ctrl: true, shift: true }, null],
+    ["T", { ctrl: true, shift: true }, "reopentab"],
     ["t", { ctrl: true, alt: true }, null],
     ["N", { ctrl: true, shift: true }, "ghosttab"],
     ["n", { ctrl: true }, null],
@@ -194,6 +195,17 @@ test("the shell keyboard table", () => {
     ["ArrowLeft", {}, null],
     ["ArrowLeft", { ctrl: true, alt: true }, null],
     ["a", {}, null],
+    ["f", { ctrl: true }, "find"],
+    ["F3", {}, "findnext"],
+    ["F3", { shift: true }, "findprev"],
+    ["p", { ctrl: true }, "print"],
+    ["F12", {}, "devtools"],
+    ["+", { ctrl: true }, "zoomin"],
+    ["=", { ctrl: true }, "zoomin"],
+    ["-", { ctrl: true }, "zoomout"],
+    ["0", { ctrl: true }, "zoomreset"],
+    ["à", { ctrl: true, code: "Digit0" }, "zoomreset"],
+    ["0", { ctrl: true, alt: true }, null],
   ];
   const b = bar();
   for (const [k, mods, action] of cases) {
@@ -205,7 +217,7 @@ test("the shell keyboard table", () => {
   }
   b.sent.length = 0;
   const e = key(b.window, b.$("url"), "F12");
-  assert.deepEqual(b.sent, [{ cmd: "devtools" }]);
+  assert.deepEqual(b.sent, [{ cmd: "key", a: "devtools" }]);
   assert.ok(e.defaultPrevented);
 });
 
@@ -387,4 +399,87 @@ test("a page without the ipc channel still works", () => {
   b.window.ipc = undefined;
   assert.doesNotThrow(() => b.$("newtab").click());
   assert.deepEqual(b.errors, []);
+});
+
+test("back, forward, reload/stop, the security mark and the zoom follow the snapshot", () => {
+  const b = bar(snapshot({ back: true, fwd: false, security: "secure", zoom: 100 }));
+  assert.deepEqual([b.$("back").disabled, b.$("fwd").disabled], [false, true]);
+  assert.ok(b.$("sec").classList.contains("secure"));
+  assert.equal(b.$("sectext").hidden, true);
+  assert.equal(b.$("zoom").hidden, true);
+  b.state(snapshot({ tabs: [tab(1, { loading: true })], security: "insecure", zoom: 125 }));
+  assert.deepEqual([b.$("back").disabled, b.$("fwd").disabled], [true, true]);
+  assert.ok(b.$("reload").classList.contains("stop"));
+  b.$("reload").click();
+  assert.deepEqual(b.sent, [{ cmd: "key", a: "stop" }]);
+  assert.equal(b.$("sectext").hidden, false);
+  assert.equal(b.$("sectext").textContent, "Non sécurisé");
+  assert.equal(b.$("zoom").hidden, false);
+  assert.equal(b.$("zoom").textContent, "125 %");
+});
+
+test("the address field shows the readable address and copies the exact one", () => {
+  const b = bar(snapshot({ url: "https://xn--bcher-kva.example/caf%C3%A9", shown: "https://bücher.example/café" }));
+  const u = b.$("url");
+  assert.equal(u.value, "https://bücher.example/café");
+  u.setSelectionRange(0, u.value.length);
+  const copied = {};
+  const e = new b.window.Event("copy", { bubbles: true, cancelable: true });
+  e.clipboardData = { setData: (type, text) => { copied[type] = text; } };
+  u.dispatchEvent(e);
+  assert.deepEqual(copied, { "text/plain": "https://xn--bcher-kva.example/caf%C3%A9" });
+  assert.ok(e.defaultPrevented);
+  // Part of it, or an edited text, copies what is selected, as any field.
+  u.setSelectionRange(0, 5);
+  const part = new b.window.Event("copy", { bubbles: true, cancelable: true });
+  part.clipboardData = { setData: () => assert.fail("the field's own copy") };
+  u.dispatchEvent(part);
+  assert.ok(!part.defaultPrevented);
+});
+
+test("the find box: shown for the tab's search, typing searches, keys step and close", () => {
+  const b = bar();
+  assert.equal(b.$("find").hidden, true);
+  b.state(snapshot({ find: { text: "", matches: 0 } }));
+  b.window.focusFind();
+  assert.equal(b.$("find").hidden, false);
+  assert.equal(b.document.activeElement, b.$("findtext"));
+  b.$("findtext").value = "vesk";
+  b.$("findtext").dispatchEvent(new b.window.Event("input", { bubbles: true }));
+  key(b.window, b.$("findtext"), "Enter");
+  key(b.window, b.$("findtext"), "Enter", { shift: true });
+  key(b.window, b.$("findtext"), "Escape");
+  assert.deepEqual(b.sent, [{ cmd: "find.text", text: "vesk" }, { cmd: "find.next" }, { cmd: "find.prev" }, { cmd: "find.close" }]);
+  const counts = [[0, "Aucun résultat"], [1, "1 résultat"], [12, "12 résultats"]];
+  for (const [n, text] of counts) {
+    b.state(snapshot({ find: { text: "vesk", matches: n } }));
+    assert.equal(b.$("findcount").textContent, text);
+    assert.equal(b.$("find").classList.contains("none"), n === 0);
+  }
+  assert.equal(b.$("findtext").value, "vesk", "the typed text stays while the field has the focus");
+  b.state(snapshot({ find: null }));
+  assert.equal(b.$("find").hidden, true);
+});
+
+test("a link dropped on the address field opens it, on the strip in a new tab", () => {
+  const b = bar();
+  const drop = (el, data) => {
+    const e = new b.window.Event("drop", { bubbles: true, cancelable: true });
+    e.dataTransfer = { getData: (type) => data[type] || "" };
+    el.dispatchEvent(e);
+    return e;
+  };
+  assert.ok(drop(b.$("addr"), { "text/uri-list": "# comment\r\nhttps://dropped.example/\r\n" }).defaultPrevented);
+  drop(b.$("strip"), { "text/plain": "  some words  " });
+  drop(b.$("strip"), {});
+  assert.deepEqual(b.sent, [{ cmd: "go", text: "https://dropped.example/" }, { cmd: "go", text: "some words", newtab: true }]);
+});
+
+test("tabs show the page's icon once known", () => {
+  const png = "data:image/png;base64,iVBORw0KGgo=";
+  const b = bar(snapshot({ tabs: [tab(1, { icon: png }), tab(2, { icon: "javascript:alert(1)" }), tab(3, { icon: png, loading: true })] }));
+  const [one, two, three] = b.tabs();
+  assert.equal(one.querySelector(".ti img").getAttribute("src"), png);
+  assert.ok(!two.querySelector(".ti img") && two.querySelector(".ti svg"), "only a PNG data address is shown");
+  assert.ok(three.querySelector(".ti .dot"), "loading shows the dot");
 });

@@ -13,7 +13,7 @@ test("the core fills exactly one placeholder", () => {
 test("the keyboard table", () => {
   const cases = [
     ["t", { ctrl: true }, "newtab"],
-    ["T", { ctrl: true, shift: true }, null],
+    ["T", { ctrl: true, shift: true }, "reopentab"],
     ["t", { ctrl: true, alt: true }, null],
     ["N", { ctrl: true, shift: true }, "ghosttab"],
     ["n", { ctrl: true }, null],
@@ -38,7 +38,14 @@ test("the keyboard table", () => {
     ["ArrowLeft", { ctrl: true }, null],
     ["Tab", {}, null],
     ["w", {}, null],
-    ["F12", {}, null],
+    ["F12", {}, "devtools"],
+    ["f", { ctrl: true }, "find"],
+    ["F3", { shift: true }, "findprev"],
+    ["p", { ctrl: true }, "print"],
+    ["T", { ctrl: true, shift: true }, "reopentab"],
+    ["+", { ctrl: true }, "zoomin"],
+    ["-", { ctrl: true }, "zoomout"],
+    ["0", { ctrl: true }, "zoomreset"],
   ];
   const p = loadWithScript(bridgeText(), { body: "<input id=q>" });
   let pageSaw = 0;

@@ -102,13 +102,13 @@ function pageDom(html, url, post, before) {
 }
 
 // A shell page in one mode. `sent` holds every command as a parsed object.
-function loadShell(mode, { theme = "noir", i18n = "" } = {}) {
+function loadShell(mode, { theme = "noir", i18n = "", before } = {}) {
   const html = assembled("shell-" + mode + ".html")
     .split("__MODE__").join(mode)
     .split("__THEME__").join(theme)
     .split("__I18N__").join(i18n);
   const sent = [];
-  return { ...pageDom(html, "http://vesk.localhost/", (text) => sent.push(JSON.parse(text))), sent };
+  return { ...pageDom(html, "http://vesk.localhost/", (text) => sent.push(JSON.parse(text)), before), sent };
 }
 
 // The shell in panel mode with helpers to find, click and fill its controls;
@@ -187,7 +187,7 @@ function popupText(tab) {
 
 function key(window, target, k, mods = {}) {
   const e = new window.KeyboardEvent("keydown", {
-    key: k, bubbles: true, cancelable: true,
+    key: k, code: mods.code || "", bubbles: true, cancelable: true,
     ctrlKey: !!mods.ctrl, shiftKey: !!mods.shift, altKey: !!mods.alt, metaKey: !!mods.meta,
   });
   target.dispatchEvent(e);

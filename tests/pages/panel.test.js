@@ -387,3 +387,22 @@ test("English panel: page texts translated, names the user gave kept", async () 
   assert.equal(p.q('[data-act="lang"]').textContent, "Automatic");
   assert.deepEqual(p.errors, []);
 });
+
+test("a reload (a language change) brings the panel back on the page it showed", () => {
+  const first = panel(snapshot({ page: { seq: 4, name: "menu" } }));
+  first.document.querySelector('.pn[data-page="look"]').click();
+  assert.equal(first.$("ptitle").textContent, "Apparence");
+  const kept = {};
+  for (let i = 0; i < first.window.sessionStorage.length; i++) {
+    const k = first.window.sessionStorage.key(i);
+    kept[k] = first.window.sessionStorage.getItem(k);
+  }
+  // The same view loaded again: its session storage is still there; the
+  // core's last request (seq 4, the menu) was already obeyed.
+  const again = panel(snapshot({ page: { seq: 4, name: "menu" } }), {
+    before: (w) => { for (const [k, v] of Object.entries(kept)) w.sessionStorage.setItem(k, v); },
+  });
+  assert.equal(again.$("ptitle").textContent, "Apparence");
+  again.state(snapshot({ page: { seq: 5, name: "menu" } }));
+  assert.equal(again.$("ptitle").textContent, "Général", "a new request still moves it");
+});

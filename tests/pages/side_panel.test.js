@@ -65,7 +65,7 @@ test("the side column also takes the shell's keyboard table", () => {
   const s = side(games());
   key(s.window, s.document.body, "t", { ctrl: true });
   key(s.window, s.document.body, "F12");
-  assert.deepEqual(s.sent, [{ cmd: "key", a: "newtab" }, { cmd: "devtools" }]);
+  assert.deepEqual(s.sent, [{ cmd: "key", a: "newtab" }, { cmd: "key", a: "devtools" }]);
 });
 
 test("panel frame: the core moves the page only with a newer request", () => {

@@ -106,15 +106,14 @@ test("locked: a page request puts the keyboard in the master password, Enter unl
   assert.equal(p.field("vunlock").value, "mon mot de passe maître", "a snapshot keeps the typed text");
   assert.equal(p.active(), p.field("vunlock"));
   p.enter(p.field("vunlock"));
-  p.act("vunlock");
-  assert.deepEqual(p.sent, [
-    { cmd: "vault.unlock", pass: "mon mot de passe maître" },
-    { cmd: "vault.unlock", pass: "mon mot de passe maître" },
-  ]);
+  assert.deepEqual(p.sent, [{ cmd: "vault.unlock", pass: "mon mot de passe maître" }]);
 
-  // A wrong password: the message under the field, the focus still there.
+  // A wrong password: the message under the field, the focus still there,
+  // and the field empty for the next try.
   p.state(snapshot({ error: "Mauvais mot de passe.", bound: true }, { page: { seq: 2, name: "coffre" } }));
   assert.deepEqual(p.errors_(), ["Mauvais mot de passe."]);
+  assert.equal(p.field("vunlock").value, "");
+  assert.equal(p.active(), p.field("vunlock"));
   assert.ok(p.q(".vform .verr"), "inside the unlock form");
   assert.match(p.text(), /Ce coffre est lié à ce PC\./);
 

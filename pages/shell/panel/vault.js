@@ -290,7 +290,11 @@ ACTIONS.vcreate = () => {
 };
 ACTIONS.vunlock = () => {
   if (lockedOut(vaultOf())) return false;
-  vaultSend("", "vault.unlock", { pass: typed("vunlock") });
+  const pass = typed("vunlock");
+  // A wrong password is typed again from an empty field, never corrected.
+  const field = fieldOf("vunlock");
+  if (field) field.value = "";
+  vaultSend("", "vault.unlock", { pass: pass });
 };
 ACTIONS.vlock = () => ipc("vault.lock");
 ACTIONS.vcopy = (el) => { const id = entryIdOf(el); if (id !== null) ipc("vault.copy", { id: id, vesk: "pass" }); };

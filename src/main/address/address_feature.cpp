@@ -17,8 +17,11 @@ namespace {
 void cmd_go(AppState& s, const IpcMessage& m) {
   std::string text = text_arg(m.body, "text");
   Tab* active = active_tab(s);
+  // A text dropped on the tab strip asks for a tab of its own, as typing
+  // from the settings tab does.
+  bool new_tab = flag_arg(m.body, "newtab").value_or(false);
   GoAction a = decide_go(text, s.settings.engine, panel_page_for(text), active != nullptr,
-                         active && active->is_panel);
+                         new_tab || (active && active->is_panel));
   switch (a.kind) {
     case GoAction::Kind::OpenPanel:
       open_panel(s, a.target);

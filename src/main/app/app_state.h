@@ -2,6 +2,7 @@
 // The one state value of the browser, owned by the UI thread. Handlers are
 // functions of AppState and their event; nothing else touches it.
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,6 +32,19 @@ struct Tab {
   bool loading = false;
   bool ghost = false;
   bool is_panel = false;
+  PageState page;
+  // The page's icon as a data: address; held in memory only.
+  std::string icon;
+  // The view has committed a page: until then it has drawn nothing.
+  bool painted = false;
+  // The tab whose page opened this one in the background.
+  std::optional<TabId> opener;
+};
+
+// A normal tab closed in this run: enough to bring it back.
+struct ClosedTab {
+  std::string url;
+  std::string history;  // the engine's back/forward list, opaque
 };
 
 struct Popup {
@@ -70,6 +84,8 @@ struct TabsState {
   // When the active tab's address is read again.
   TimePoint poll_at{};
   KeyRate page_keys;
+  // Newest last, kept in memory only; ghost tabs are never put here.
+  std::vector<ClosedTab> closed;
 };
 
 // The panel page asked for, with a counter so the page can tell a new
@@ -77,6 +93,23 @@ struct TabsState {
 struct PanelRequest {
   std::string page = "menu";
   std::uint64_t seq = 0;
+};
+
+// A search in a page: the find box of its tab.
+struct FindSession {
+  std::string text;
+  unsigned matches = 0;
+};
+
+struct FindState {
+  std::map<TabId, FindSession> sessions;
+};
+
+// Zoom levels by host name for this run, and the level each tab's view
+// has been given.
+struct ZoomState {
+  std::map<std::string, double> sites, ghost_sites;
+  std::map<TabId, double> applied;
 };
 
 struct LookState {
@@ -118,6 +151,8 @@ struct AppState {
 
   // One member per feature.
   TabsState tabs;
+  FindState find;
+  ZoomState zoom;
   PanelRequest panel;
   LookState look;
   VaultPart vault;

@@ -1,6 +1,8 @@
 #include "main/app/feature.h"
 
 #include "main/address/address_feature.h"
+#include "main/find/find_feature.h"
+#include "main/zoom/zoom_feature.h"
 #include "main/app/shell_feature.h"
 #include "main/app/unbuilt_features.h"
 #include "main/language/language_feature.h"
@@ -28,6 +30,8 @@ std::span<const Feature* const> features() {
       &language_feature(),    // interface language
       &address_feature(),     // address input, search engine, clean links
       &tabs_feature(),        // the tab list and its views' events
+      &find_feature(),        // the find box
+      &zoom_feature(),        // page zoom by site
       &privacy_feature(),     // kept sites, clean-up, default browser, stream
       &favourites_feature(),  // favourites
       &downloads_feature(),   // downloads

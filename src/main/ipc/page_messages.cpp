@@ -5,6 +5,7 @@
 #include "main/ipc/args.h"
 #include "main/ipc/dispatch.h"
 #include "main/server/internal_urls.h"
+#include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
 
 namespace vesk {
@@ -35,6 +36,13 @@ void handle_page_message(AppState& s, TabId tab_id, std::string_view body) {
     return;
   }
   if (!tab) return;
+  if (m.name == "icon") {
+    std::string icon = text_arg(m.body, "d");
+    if (tab->is_panel || !is_usable_icon(icon) || icon == tab->icon) return;
+    tab->icon = std::move(icon);
+    push_bar_state(s);
+    return;
+  }
   if (is_start_page_message(m.name)) {
     if (!tab->url.starts_with(kInternalOrigin)) return;
     // The start-page tiles and the default-browser question belong to parts

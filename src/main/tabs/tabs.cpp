@@ -1,7 +1,9 @@
 #include "main/tabs/tabs.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "main/app/feature.h"
 #include "main/app/geometry.h"
 #include "main/app/layout.h"
 #include "main/ipc/toast.h"
@@ -32,7 +34,39 @@ void show_shell_views(AppState& s, bool on) {
   if (s.side && s.side->view) s.side->view->set_visible(on);
 }
 
+// The spare start page is drawn behind the active tab, so it is painted
+// before anyone asks for it. A tab that has not drawn its first page yet
+// shows what is behind it: the spare is put away until it has, so a tab
+// opened from a link never flashes the start page.
+void place_spare(AppState& s) {
+  if (!s.tabs.spare_tab || !s.tabs.spare_tab->view) return;
+  Tab* active = active_tab(s);
+  if (!active || active->painted) s.tabs.spare_tab->view->set_visible_behind();
+  else s.tabs.spare_tab->view->set_visible(false);
+}
+
+void schedule_spare(AppState& s) {
+  if (!s.tabs.spare_tab && !s.lifecycle.quit_deadline) s.tabs.spare_deadline = s.platform->loop().now() + kSpareDelay;
+}
+
+constexpr std::size_t kClosedKept = 25;
+
 }  // namespace
+
+bool is_usable_icon(std::string_view d) {
+  constexpr std::string_view kPrefix = "data:image/png;base64,";
+  constexpr std::size_t kMaxIcon = 32 * 1024;
+  if (!d.starts_with(kPrefix) || d.size() > kMaxIcon || d.size() == kPrefix.size()) return false;
+  for (char c : d.substr(kPrefix.size()))
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) return false;
+  return true;
+}
+
+void tab_painted(AppState& s, Tab& t) {
+  if (t.painted) return;
+  t.painted = true;
+  if (t.id == s.tabs.active_tab) place_spare(s);
+}
 
 void close_popup(AppState& s) { s.popup.reset(); }
 
@@ -48,6 +82,7 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
     s.tabs.spare_tab.reset();
     tab->view->set_bounds(content_bounds(s));
     tab->loading = false;
+    tab->painted = true;
   } else {
     TabId id = s.tabs.next_tab_id++;
     auto view = create_content_view(s, id, url, private_mode);
@@ -67,7 +102,52 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
       select_tab(s, id, true);
     }
   }
-  if (!s.tabs.spare_tab && !s.lifecycle.quit_deadline) s.tabs.spare_deadline = s.platform->loop().now() + kSpareDelay;
+  schedule_spare(s);
+}
+
+void open_link(AppState& s, const std::string& url, std::optional<TabId> from, bool background) {
+  Tab* opener = from ? find_tab(s, *from) : nullptr;
+  // A link in a ghost tab opens a ghost tab: nothing it leads to is kept.
+  bool ghost = opener ? opener->ghost : false;
+  if (!opener) {
+    Tab* active = active_tab(s);
+    ghost = active && active->ghost;
+  }
+  if (!background || !opener) {
+    open_url(s, url, ghost);
+    return;
+  }
+  if (panel_page_for(url)) return;
+  TabId id = s.tabs.next_tab_id++;
+  auto view = create_content_view(s, id, url, ghost);
+  if (!view) {
+    toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
+    return;
+  }
+  // Behind the page it came from, right after its tab and the tabs opened
+  // from it before.
+  std::size_t at = index_of(s, opener->id) + 1;
+  while (at < s.tabs.list.size() && s.tabs.list[at].opener == opener->id) ++at;
+  Tab tab{id, std::move(*view), kNewTabTitle, url, true, ghost, false};
+  tab.opener = opener->id;
+  s.tabs.list.insert(s.tabs.list.begin() + static_cast<std::ptrdiff_t>(at), std::move(tab));
+  update_memory_targets(s);
+  push_bar_state(s);
+  schedule_spare(s);
+}
+
+void reopen_closed_tab(AppState& s) {
+  if (s.tabs.closed.empty()) return;
+  ClosedTab c = std::move(s.tabs.closed.back());
+  s.tabs.closed.pop_back();
+  TabId id = s.tabs.next_tab_id++;
+  auto view = create_content_view(s, id, c.url, false, c.history);
+  if (!view) {
+    toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
+    return;
+  }
+  s.tabs.list.push_back(Tab{id, std::move(*view), kNewTabTitle, c.url, true, false, false});
+  select_tab(s, id, true);
 }
 
 void create_spare_tab(AppState& s) {
@@ -89,6 +169,7 @@ void select_tab(AppState& s, TabId id, bool focus) {
   close_popup(s);
   for (auto& t : s.tabs.list)
     if (t.view) t.view->set_visible(t.id == id);
+  place_spare(s);
   if (focus && s.tabs.list[i].view) s.tabs.list[i].view->focus();
   update_memory_targets(s);
   refresh_states(s);
@@ -99,6 +180,11 @@ void close_tab(AppState& s, TabId id) {
   if (i == s.tabs.list.size()) return;
   if (s.tabs.fullscreen && s.tabs.fullscreen_tab == id) leave_fullscreen(s);
   bool was_active = s.tabs.active_tab == id;
+  Tab& closing = s.tabs.list[i];
+  if (!closing.ghost && !closing.is_panel && !is_internal_url(closing.url) && !closing.url.empty()) {
+    s.tabs.closed.push_back({closing.url, closing.view ? closing.view->session_state() : ""});
+    if (s.tabs.closed.size() > kClosedKept) s.tabs.closed.erase(s.tabs.closed.begin());
+  }
   s.tabs.list.erase(s.tabs.list.begin() + static_cast<std::ptrdiff_t>(i));
   if (s.tabs.list.empty()) {
     s.tabs.active_tab = 0;
@@ -157,6 +243,7 @@ void open_panel(AppState& s, const std::optional<std::string>& page) {
   }
   TabId id = s.tabs.next_tab_id++;
   s.tabs.list.push_back(Tab{id, std::move(*view), kPanelTitle, std::string(kPanelUrl), false, false, true});
+  s.tabs.list.back().painted = true;  // the program's own page, drawn at once
   select_tab(s, id, true);
 }
 
@@ -190,7 +277,7 @@ Tab* current_content_tab(AppState& s) {
 }
 
 void open_devtools(AppState& s) {
-  if (Tab* t = current_content_tab(s); t && t->view) t->view->open_devtools();
+  if (Tab* t = current_content_tab(s); t && t->view) t->view->toggle_devtools();
 }
 
 void set_fullscreen(AppState& s, TabId id, bool on) {
@@ -222,6 +309,11 @@ void leave_fullscreen(AppState& s) {
   set_fullscreen(s, id, false);
 }
 
+void with_page(AppState& s, const std::function<void(View&)>& act) {
+  Tab* t = active_tab(s);
+  if (t && !t->is_panel && t->view) act(*t->view);
+}
+
 void eval_in_active_tab(AppState& s, const std::string& script) {
   if (Tab* t = active_tab(s); t && t->view) t->view->eval(script);
 }
@@ -233,10 +325,16 @@ void key_action(AppState& s, const std::string& a) {
   else if (a == "focusurl") focus_address_bar(s);
   else if (a == "nexttab") cycle_tabs(s, 1);
   else if (a == "prevtab") cycle_tabs(s, -1);
-  else if (a == "reload") eval_in_active_tab(s, "location.reload()");
-  else if (a == "back") eval_in_active_tab(s, "history.back()");
-  else if (a == "forward") eval_in_active_tab(s, "history.forward()");
+  else if (a == "reopentab") reopen_closed_tab(s);
+  else if (a == "reload") { if (Tab* t = active_tab(s); t && t->view) t->view->reload(); }
+  else if (a == "stop") with_page(s, [](View& v) { v.stop(); });
+  else if (a == "back") with_page(s, [](View& v) { v.go_back(); });
+  else if (a == "forward") with_page(s, [](View& v) { v.go_forward(); });
+  else if (a == "print") with_page(s, [](View& v) { v.print(); });
+  else if (a == "devtools") open_devtools(s);
   else if (a == "panel") toggle_panel(s, std::nullopt);
+  // The find box and the zoom claim their keys as "key.<action>" commands.
+  else if (CommandHandler h = find_command("key." + a)) h(s, IpcMessage{});
   // "fav" belongs to the favourites, which this build does not have yet.
 }
 

@@ -7,7 +7,10 @@
 #include "main/tabs/tabs.h"
 #include "main/views/navigation_rules.h"
 #include "settings/i18n/language.h"
+#include "util/address.h"
 #include "util/overloaded.h"
+#include "util/text.h"
+#include "util/url/display.h"
 #include "main/views/crashed_page.h"
 
 namespace vesk {
@@ -50,17 +53,29 @@ void on_event(AppState& s, UserEvent& event) {
                  [&](PageLoad& e) {
                    if (Tab* t = find_tab(s, e.tab)) {
                      t->loading = e.started;
-                     if (!e.url.empty()) t->url = std::move(e.url);
+                     if (e.started) t->page.secure = false;  // told again when the page answers
+                     if (!e.url.empty()) {
+                       if (host_of(e.url) != host_of(t->url)) t->icon.clear();
+                       t->url = std::move(e.url);
+                     }
                    }
                    push_bar_state(s);
                  },
+                 [&](PageStateChanged& e) {
+                   Tab* t = find_tab(s, e.tab);
+                   if (!t) return;
+                   t->page = e.state;
+                   tab_painted(s, *t);
+                   if (t->id == s.tabs.active_tab) push_bar_state(s);
+                 },
                  [&](OpenInNewTab& e) {
-                   Tab* active = active_tab(s);
-                   if (is_file_link(e.url) && active && !active->is_panel && active->view) {
-                     active->view->load_url(e.url);
+                   // A file stays with the page that links to it.
+                   Tab* source = e.from ? find_tab(s, *e.from) : active_tab(s);
+                   if (is_file_link(e.url) && source && !source->is_panel && source->view) {
+                     source->view->load_url(e.url);
                      return;
                    }
-                   open_url(s, e.url, active && active->ghost);
+                   open_link(s, e.url, e.from, e.background);
                  },
                  [&](FileLinkIntercepted& e) {
                    // Until vesk has its own downloader, the engine fetches the
@@ -103,6 +118,18 @@ std::optional<TimePoint> timer(AppState& s, TimePoint now) {
   return next;
 }
 
+// "secure" for an https page whose certificate the engine accepted,
+// "insecure" for http and for a certificate the person let through; none
+// for the program's own pages and while an https page has not answered.
+std::string security_mark(const Tab& t) {
+  if (is_internal_url(t.url)) return "";
+  if (starts_with_ascii_ci(t.url, "https://")) {
+    if (t.page.secure) return "secure";
+    return t.loading ? "" : "insecure";
+  }
+  return starts_with_ascii_ci(t.url, "http://") ? "insecure" : "";
+}
+
 // The program's own tab names are texts of the interface, in its language.
 std::string tab_title(const Tab& t) {
   if (t.is_panel) return translate("R\xC3\xA9glages");
@@ -120,6 +147,7 @@ void bar_section(AppState& s, OrderedJson& j) {
     o["loading"] = t.loading;
     o["ghost"] = t.ghost;
     o["settings"] = t.is_panel;
+    if (!t.icon.empty()) o["icon"] = t.icon;
     tabs.push_back(std::move(o));
   }
   Tab* active = active_tab(s);
@@ -128,6 +156,11 @@ void bar_section(AppState& s, OrderedJson& j) {
   if (!active) j["url"] = "";
   else if (active->is_panel) j["url"] = "vesk://r\xC3\xA9glages";
   else j["url"] = is_internal_url(active->url) ? "" : active->url;
+  j["shown"] = url::readable_url(j["url"].get<std::string>());
+  bool page = active && !active->is_panel;
+  j["back"] = page && active->page.can_go_back;
+  j["fwd"] = page && active->page.can_go_forward;
+  j["security"] = page ? security_mark(*active) : "";
   j["site"] = active_site(s);
   j["panel"] = active && active->is_panel;
   j["ghost"] = active && active->ghost;

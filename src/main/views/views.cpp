@@ -25,7 +25,7 @@ Result<ShellView> create_shell_view(AppState& s, const std::string& mode) {
   ProxyPtr proxy = s.proxy;
   options.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };
   options.handlers.on_navigation = [](const std::string& url) { return shell_allows_navigation(url); };
-  options.handlers.on_new_window = [](const std::string&) {};
+  options.handlers.on_new_window = [](const std::string&, Opening) {};
   if (mode == "bar")
     options.handlers.on_process_gone = [proxy] { proxy->post(WebProcessGone{std::nullopt}); };
   auto view = s.web->create_view(std::move(options));
@@ -44,7 +44,7 @@ void set_side_view(AppState& s, bool on) {
 }
 
 Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const std::string& url,
-                                                  bool private_mode) {
+                                                  bool private_mode, const std::string& history) {
   Palette p = palette_of(s.settings);
   ViewSpec options;
   options.kind = ViewKind::Content;
@@ -70,7 +70,11 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
     proxy->post(NavigationStarting{tab, u});
     return true;
   };
-  options.handlers.on_new_window = [proxy](const std::string& u) { proxy->post(OpenInNewTab{u}); };
+  options.handlers.on_new_window = [proxy, tab](const std::string& u, Opening how) {
+    proxy->post(OpenInNewTab{u, tab, how == Opening::Background});
+  };
+  options.handlers.on_page_state = [proxy, tab](PageState st) { proxy->post(PageStateChanged{tab, st}); };
+  options.handlers.on_find = [proxy, tab](unsigned n) { proxy->post(FindCounted{tab, n}); };
   options.handlers.on_title = [proxy, tab](std::string t) { proxy->post(TitleChanged{tab, std::move(t)}); };
   options.handlers.on_load = [proxy, tab](bool started, std::string u) {
     proxy->post(PageLoad{tab, started, std::move(u)});
@@ -79,7 +83,7 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   options.handlers.on_process_gone = [proxy, tab] { proxy->post(WebProcessGone{tab}); };
   auto view = s.web->create_view(std::move(options));
   if (!view) return view;
-  (*view)->load_url(url);
+  if (history.empty() || !(*view)->restore_session_state(history)) (*view)->load_url(url);
   return view;
 }
 
@@ -119,7 +123,7 @@ Result<std::unique_ptr<View>> create_panel_view(AppState& s) {
     }
     return false;
   };
-  options.handlers.on_new_window = [proxy](const std::string& u) { proxy->post(OpenInNewTab{u}); };
+  options.handlers.on_new_window = [proxy](const std::string& u, Opening) { proxy->post(OpenInNewTab{u}); };
   auto view = s.web->create_view(std::move(options));
   if (!view) return view;
   (*view)->load_url(std::string(kPanelUrl));

@@ -14,8 +14,10 @@ Result<ShellView> create_shell_view(AppState& s, const std::string& mode);
 // Turns the side column on or off, then lays the views out again.
 void set_side_view(AppState& s, bool on);
 
+// A tab's view loading `url`, or, given the history of a closed tab, that
+// history's current page.
 Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const std::string& url,
-                                                  bool private_mode);
+                                                  bool private_mode, const std::string& history = "");
 
 Result<std::unique_ptr<View>> create_panel_view(AppState& s);
 

@@ -84,6 +84,20 @@ class FakeView final : public View {
   void open_devtools() override { ++devtools; }
   void clear_browser_cache() override { ++cache_clears; }
   void set_memory_low(bool low) override { memory_low = low; }
+  void go_back() override { actions.push_back("back"); }
+  void go_forward() override { actions.push_back("forward"); }
+  void reload() override { actions.push_back("reload"); }
+  void stop() override { actions.push_back("stop"); }
+  void toggle_devtools() override { devtools_shown = !devtools_shown; ++devtools; }
+  void find(const std::string& text, int step) override { finds.emplace_back(text, step); }
+  void find_finish() override { actions.push_back("find_finish"); }
+  void set_zoom(double level) override { zoom = level; }
+  void print() override { actions.push_back("print"); }
+  std::string session_state() const override { return session; }
+  bool restore_session_state(const std::string& state) override {
+    session = restored = state;
+    return !state.empty();
+  }
 
   ViewSpec options;
   Rect rect;
@@ -92,6 +106,12 @@ class FakeView final : public View {
   std::vector<std::string> loads, scripts;
   int focused = 0, devtools = 0, cache_clears = 0;
   bool memory_low = false;
+  // Calls to the navigation, find and print methods, in order.
+  std::vector<std::string> actions;
+  std::vector<std::pair<std::string, int>> finds;
+  bool devtools_shown = false;
+  double zoom = 1.0;
+  std::string session, restored;
   class FakeWebContext* owner = nullptr;
 };
 

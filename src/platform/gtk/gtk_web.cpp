@@ -50,6 +50,21 @@ bool is_attachment(WebKitURIResponse* response) {
   return g_ascii_strncasecmp(value, "attachment", 10) == 0;
 }
 
+// A link clicked with Ctrl or the middle button.
+bool asks_new_tab(WebKitNavigationAction* a) {
+  if (webkit_navigation_action_get_navigation_type(a) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return false;
+  return webkit_navigation_action_get_mouse_button(a) == 2 ||
+         (webkit_navigation_action_get_modifiers(a) & GDK_CONTROL_MASK) != 0;
+}
+
+// Ctrl+click and middle-click leave the new tab behind, unless Shift is
+// held too; anything else (a script, target="_blank") comes to the front.
+Opening opening_of(WebKitNavigationAction* a) {
+  if (!asks_new_tab(a)) return Opening::Foreground;
+  return (webkit_navigation_action_get_modifiers(a) & GDK_SHIFT_MASK) ? Opening::Foreground
+                                                                      : Opening::Background;
+}
+
 class GtkView final : public View {
  public:
   GtkView(GtkPlatform& platform, WebKitWebContext* context, WebKitNetworkSession* session,
@@ -91,7 +106,7 @@ class GtkView final : public View {
     g_signal_connect(web_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* a,
                                                     gpointer self) -> GtkWidget* {
       auto* v = static_cast<GtkView*>(self);
-      if (v->handlers_.on_new_window) v->handlers_.on_new_window(to_core_url(uri_of(a)));
+      if (v->handlers_.on_new_window) v->handlers_.on_new_window(to_core_url(uri_of(a)), opening_of(a));
       return nullptr;
     }), this);
     g_signal_connect(web_, "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
@@ -101,9 +116,20 @@ class GtkView final : public View {
     }), this);
     g_signal_connect(web_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer self) {
       auto* v = static_cast<GtkView*>(self);
-      if (!v->handlers_.on_load) return;
-      if (e == WEBKIT_LOAD_STARTED) v->handlers_.on_load(true, v->url());
-      if (e == WEBKIT_LOAD_FINISHED) v->handlers_.on_load(false, v->url());
+      if (v->handlers_.on_load) {
+        if (e == WEBKIT_LOAD_STARTED) v->handlers_.on_load(true, v->url());
+        if (e == WEBKIT_LOAD_FINISHED) v->handlers_.on_load(false, v->url());
+      }
+      if (e == WEBKIT_LOAD_COMMITTED || e == WEBKIT_LOAD_FINISHED) v->report_state();
+    }), this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(web_), "changed",
+                     G_CALLBACK(+[](WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self) {
+                       static_cast<GtkView*>(self)->report_state();
+                     }), this);
+    WebKitFindController* finder = webkit_web_view_get_find_controller(web_);
+    g_signal_connect(finder, "counted-matches", G_CALLBACK(+[](WebKitFindController*, guint n, gpointer self) {
+      auto* v = static_cast<GtkView*>(self);
+      if (v->handlers_.on_find) v->handlers_.on_find(n);
     }), this);
     g_signal_connect(web_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
@@ -129,6 +155,8 @@ class GtkView final : public View {
   ~GtkView() override {
     if (on_destroy) on_destroy();
     g_signal_handlers_disconnect_by_data(ucm_.get(), this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(web_), this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(web_), this);
     g_signal_handlers_disconnect_by_data(web_, this);
     if (gtk_widget_get_parent(widget_)) gtk_widget_unparent(widget_);
     webkit_web_view_try_close(web_);
@@ -183,6 +211,88 @@ class GtkView final : public View {
   // WebKit already throttles hidden views; there is no separate target.
   void set_memory_low(bool) override {}
 
+  void go_back() override { webkit_web_view_go_back(web_); }
+  void go_forward() override { webkit_web_view_go_forward(web_); }
+  void reload() override { webkit_web_view_reload(web_); }
+  void stop() override { webkit_web_view_stop_loading(web_); }
+  void toggle_devtools() override {
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_);
+    if (webkit_web_inspector_get_web_view(inspector)) webkit_web_inspector_close(inspector);
+    else open_devtools();
+  }
+  void find(const std::string& text, int step) override {
+    WebKitFindController* finder = webkit_web_view_get_find_controller(web_);
+    if (text.empty()) {
+      find_finish();
+      if (handlers_.on_find) handlers_.on_find(0);
+      return;
+    }
+    constexpr guint kMaxCount = 1000;
+    auto options = static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
+    if (text != find_text_) {
+      find_text_ = text;
+      if (step < 0) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
+      webkit_find_controller_search(finder, text.c_str(), options, kMaxCount);
+      webkit_find_controller_count_matches(finder, text.c_str(), options, kMaxCount);
+    } else if (step > 0) {
+      webkit_find_controller_search_next(finder);
+    } else if (step < 0) {
+      webkit_find_controller_search_previous(finder);
+    } else {
+      webkit_find_controller_count_matches(finder, text.c_str(), options, kMaxCount);
+    }
+  }
+  void find_finish() override {
+    find_text_.clear();
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(web_));
+  }
+  void set_zoom(double level) override { webkit_web_view_set_zoom_level(web_, level); }
+  void print() override {
+    // The dialog runs a loop of its own until it closes: it is opened from
+    // the main loop, never from inside the handler that asked for it.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer w) -> gboolean {
+      auto* web = static_cast<WebKitWebView*>(w);
+      GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(web));
+      GObjectPtr<WebKitPrintOperation> op(webkit_print_operation_new(web));
+      webkit_print_operation_run_dialog(op.get(), GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr);
+      return G_SOURCE_REMOVE;
+    }, g_object_ref(web_), g_object_unref);
+  }
+  std::string session_state() const override {
+    WebKitWebViewSessionState* state = webkit_web_view_get_session_state(web_);
+    GBytes* bytes = webkit_web_view_session_state_serialize(state);
+    webkit_web_view_session_state_unref(state);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string out(data ? data : "", data ? size : 0);
+    g_bytes_unref(bytes);
+    return out;
+  }
+  bool restore_session_state(const std::string& saved) override {
+    GBytes* bytes = g_bytes_new(saved.data(), saved.size());
+    WebKitWebViewSessionState* state = webkit_web_view_session_state_new(bytes);
+    g_bytes_unref(bytes);
+    if (!state) return false;
+    webkit_web_view_restore_session_state(web_, state);
+    webkit_web_view_session_state_unref(state);
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(web_);
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_current_item(list);
+    if (!item) return false;
+    webkit_web_view_go_to_back_forward_list_item(web_, item);
+    return true;
+  }
+
+  void report_state() {
+    if (!handlers_.on_page_state) return;
+    PageState st;
+    st.can_go_back = webkit_web_view_can_go_back(web_);
+    st.can_go_forward = webkit_web_view_can_go_forward(web_);
+    GTlsCertificate* cert = nullptr;
+    GTlsCertificateFlags errors{};
+    st.secure = webkit_web_view_get_tls_info(web_, &cert, &errors) && errors == 0;
+    handlers_.on_page_state(st);
+  }
+
   WebKitWebView* web_view() const { return web_; }
   std::function<void()> on_destroy;
 
@@ -194,9 +304,17 @@ class GtkView final : public View {
       return v->decide_response(d, WEBKIT_RESPONSE_POLICY_DECISION(d));
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(d);
     std::string uri = uri_of(webkit_navigation_policy_decision_get_navigation_action(nav));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       webkit_policy_decision_ignore(d);
-      if (v->handlers_.on_new_window) v->handlers_.on_new_window(to_core_url(uri));
+      if (v->handlers_.on_new_window) v->handlers_.on_new_window(to_core_url(uri), opening_of(action));
+      return TRUE;
+    }
+    // Ctrl+click and middle-click on a link ask for a new tab; the engine
+    // would load it in this one.
+    if (v->kind_ == ViewKind::Content && asks_new_tab(action)) {
+      webkit_policy_decision_ignore(d);
+      if (v->handlers_.on_new_window) v->handlers_.on_new_window(to_core_url(uri), opening_of(action));
       return TRUE;
     }
     // The engine cannot serve http://vesk.localhost itself: send it to the
@@ -254,6 +372,7 @@ class GtkView final : public View {
 
   GtkPlatform& platform_;
   WebKitNetworkSession* session_;
+  std::string find_text_;
   ViewKind kind_;
   ViewHandlers handlers_;
   GObjectPtr<WebKitUserContentManager> ucm_;

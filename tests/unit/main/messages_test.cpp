@@ -85,8 +85,8 @@ TEST_F(Messages, PageKeyActionsGoAtAPersonsPace) {
   start("https://a.example/");
   TabId page = ids()[0];
   auto reloads = [&] {
-    const auto& sc = view_of_tab(0)->scripts;
-    return std::count(sc.begin(), sc.end(), "location.reload()");
+    const auto& done = view_of_tab(0)->actions;
+    return std::count(done.begin(), done.end(), "reload");
   };
   for (int i = 0; i < 50; ++i) post(PageMessage{page, R"({"t":"key","a":"reload"})"});
   EXPECT_EQ(reloads(), 10);  // a flood is cut at ten a second

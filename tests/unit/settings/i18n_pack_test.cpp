@@ -19,11 +19,13 @@ namespace {
 // The French texts listed by the interface (480), the six carrying the
 // example site or quotation marks, the Linux replacements, and the core's
 // own messages that the list leaves out (the vault's key-derivation errors,
-// its fill toast, and a data folder held by a browser that does not answer).
+// its fill toast, and a data folder held by a browser that does not answer),
+// and the bar's tools for pages (find box, zoom, security mark, stop).
 constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 22;
 constexpr std::size_t kCoreKeys = 4;
-constexpr std::size_t kPatterns = 65;
+constexpr std::size_t kPageToolKeys = 10;
+constexpr std::size_t kPatterns = 66;
 
 std::set<std::string> placeholders(const std::string& s) {
   std::set<std::string> out;
@@ -50,7 +52,7 @@ TEST(LocalePackData, HasTheTenLanguagesInDisplayOrder) {
       {"pt", "Português"}, {"ru", "Русский"}, {"ar", "العربية"},   {"zh", "中文"},   {"ja", "日本語"}};
   const LocalePack& pack = locale_pack();
   EXPECT_EQ(pack.langs, want);
-  EXPECT_EQ(pack.keys.size(), kInterfaceKeys + kLinuxKeys + kCoreKeys);
+  EXPECT_EQ(pack.keys.size(), kInterfaceKeys + kLinuxKeys + kCoreKeys + kPageToolKeys);
   EXPECT_EQ(pack.pats.size(), kPatterns);
   EXPECT_EQ(pack.key_index.size(), pack.keys.size()) << "a French text is listed twice";
   EXPECT_EQ(pack.tables.count("fr"), 0u) << "French is the source and has no table";
