@@ -48,6 +48,13 @@ class Pages(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
             return
         body = f"<html><body style='margin:0;background:{colour}'><h1>vesk e2e</h1></body></html>".encode()
+        if path == "/links":
+            # A green page that is one big link to the orange one.
+            body = (b"<html><body style='margin:0'><a href='/orange' style='display:block;height:100vh;"
+                    b"background:#22aa66'>orange</a></body></html>")
+        if path == "/words":
+            body = ("<html><body style='margin:40px;background:#ffffff;color:#000000;font:bold 60px sans-serif'>"
+                    "vesk l\u00e9ger, vesk rapide, vesk</body></html>").encode()
         self.send_response(200)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
@@ -72,9 +79,10 @@ def localhost_is_loopback():
     return bool(infos) and all(i[4][0] in ("127.0.0.1", "::1") for i in infos)
 
 
-def share_of_colour(png, colour):
-    """Fraction of the screenshot's pixels that have exactly this colour."""
-    out = subprocess.run(["convert", png, "-fill", "black", "+opaque", colour, "-fill", "white",
+def share_of_colour(png, colour, fuzz=0):
+    """Fraction of the screenshot's pixels that have this colour (exactly,
+    or within fuzz per cent)."""
+    out = subprocess.run(["convert", png, "-fuzz", f"{fuzz}%", "-fill", "black", "+opaque", colour, "-fill", "white",
                           "-opaque", colour, "-format", "%[fx:mean]", "info:"],
                          capture_output=True, text=True, check=True).stdout
     return float(out)
@@ -257,6 +265,66 @@ class VeskCase(unittest.TestCase):
         self.keys("ctrl+w")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("empty"), "#22aa66") < 0.01, 10))
         self.assertIsNotNone(self.window_geometry(), "closing the last tab closed the window")
+
+    def test_ctrl_click_opens_the_link_in_a_tab_behind(self):
+        self.start(self.base + "/links")
+        self.assertTrue(self.shows("#22aa66", "links", 30))
+        g = self.window_geometry()
+        subprocess.run(["xdotool", "mousemove", str(g["X"] + 600), str(g["Y"] + 500),
+                        "keydown", "ctrl", "click", "1", "keyup", "ctrl"], check=True, env=self.env)
+        time.sleep(2)
+        self.assertTrue(self.shows("#22aa66", "still-links", 5), "the page itself moved")
+        self.assertLess(share_of_colour(self.shot("after-click"), "#dd7711"), 0.01)
+        # The second tab, right after the first, holds the link's page.
+        self.keys("ctrl+Tab")
+        self.assertTrue(self.shows("#dd7711", "second-tab"), "no tab with the link's page")
+        self.keys("ctrl+Tab")
+        self.assertTrue(self.shows("#22aa66", "first-again"), "more than two tabs")
+
+    def test_ctrl_f_finds_and_counts_in_the_page(self):
+        self.start(self.base + "/words")
+        self.assertTrue(self.shows("#ffffff", "words", 30))
+        self.click_content()
+        before = self.settled("before-find")
+        g = self.window_geometry()
+        self.keys("ctrl+f")
+        self.type_text("vesk")
+        time.sleep(1.5)
+        found = self.shot("found")
+        # The find box opened in the bar, and the page marks what it found.
+        self.assertGreater(self.changed(before, found, 0, 46, g["WIDTH"], 78), 200, "no find box")
+        self.assertGreater(self.changed(before, found, 0, 130, g["WIDTH"], 300), 200, "nothing marked")
+        # No match: the count turns to the warning colour.
+        self.keys("ctrl+a")
+        self.type_text("zzzz")
+        time.sleep(1.5)
+        self.assertGreater(share_of_colour(self.shot("none"), "#d9534f", fuzz=12), 0.00002, "no 'no match' shown")
+        self.keys("Escape")
+        time.sleep(1)
+        self.assertLess(self.changed(before, self.shot("closed"), 0, 46, g["WIDTH"], 78), 200, "the box stayed")
+
+    def test_a_closed_tab_comes_back_with_ctrl_shift_t(self):
+        self.start_on_green()
+        self.new_tab("ctrl+t", ("#22aa66",), "start")
+        self.type_text(self.base.replace("http://", "") + "/purple")
+        self.keys("Return")
+        self.assertTrue(self.shows("#8822aa", "purple"))
+        self.click_content()
+        self.keys("ctrl+w")
+        self.assertTrue(self.shows("#22aa66", "closed"))
+        self.keys("ctrl+shift+t")
+        self.assertTrue(self.shows("#8822aa", "reopened"), "the closed tab did not come back")
+
+    def changed(self, a, b, x, y, w, h):
+        """How many pixels of a part of the window differ between two shots."""
+        g = self.window_geometry()
+        crop = f"{w}x{h}+{g['X'] + x}+{g['Y'] + y}"
+        parts = []
+        for i, png in enumerate((a, b)):
+            parts.append(os.path.join(self.dir, f"part-{i}.png"))
+            subprocess.run(["convert", png, "-crop", crop, "+repage", parts[-1]], check=True)
+        out = subprocess.run(["compare", "-metric", "AE", *parts, "null:"], capture_output=True, text=True).stderr
+        return float(out.split()[0])
 
     def test_private_tab_cookies_vanish_when_it_closes(self):
         self.start_on_green()

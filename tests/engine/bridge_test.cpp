@@ -36,7 +36,7 @@ TEST_F(Bridge, SendsTheShortcutsOfItsTableAndLeavesTheOthers) {
   View* v = page(inbox);
   struct Case { const char* key; bool ctrl, shift, alt; const char* action; };
   const Case cases[] = {
-      {"t", true, false, false, "newtab"},   {"T", true, true, false, nullptr},
+      {"t", true, false, false, "newtab"},   {"T", true, true, false, "reopentab"},
       {"t", true, false, true, nullptr},     {"F5", true, false, false, nullptr},
       {"F5", true, false, true, "reload"},   {"W", true, true, false, "closetab"},
       {"Tab", true, false, false, "nexttab"}, {"Tab", true, true, false, "prevtab"},

@@ -38,6 +38,9 @@ class LoopbackServer {
   ~LoopbackServer() {
     stop_ = true;
     ::shutdown(fd_, SHUT_RDWR);
+    // A connection the engine opened ahead of time and never used would
+    // keep the server waiting for its request.
+    if (int c = conn_.load(); c >= 0) ::shutdown(c, SHUT_RDWR);
     ::close(fd_);
     thread_.join();
   }
@@ -52,6 +55,8 @@ class LoopbackServer {
     while (!stop_) {
       int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;
+      conn_ = c;
+      if (stop_) ::shutdown(c, SHUT_RDWR);
       std::string req;
       char buf[4096];
       while (req.find("\r\n\r\n") == std::string::npos) {
@@ -76,6 +81,7 @@ class LoopbackServer {
               std::to_string(a.body.size()) + "\r\n" + a.extra_headers + "Connection: close\r\n\r\n" + a.body;
       }
       ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+      conn_ = -1;
       ::close(c);
     }
   }
@@ -84,6 +90,7 @@ class LoopbackServer {
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<int> conn_{-1};
   std::mutex mu_;
   std::vector<std::string> asked_;
   std::thread thread_;

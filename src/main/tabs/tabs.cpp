@@ -51,6 +51,10 @@ void schedule_spare(AppState& s) {
 
 constexpr std::size_t kClosedKept = 25;
 
+// A page without a title of its own is named by its address in the strip:
+// only the start page starts as "Nouvel onglet".
+std::string first_title(const std::string& url) { return is_internal_url(url) ? kNewTabTitle : ""; }
+
 }  // namespace
 
 bool is_usable_icon(std::string_view d) {
@@ -87,7 +91,7 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
     TabId id = s.tabs.next_tab_id++;
     auto view = create_content_view(s, id, url, private_mode);
     if (view) {
-      tab = Tab{id, std::move(*view), kNewTabTitle, url, true, private_mode, false};
+      tab = Tab{id, std::move(*view), first_title(url), url, true, private_mode, false};
     } else {
       toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
     }
@@ -128,7 +132,7 @@ void open_link(AppState& s, const std::string& url, std::optional<TabId> from, b
   // from it before.
   std::size_t at = index_of(s, opener->id) + 1;
   while (at < s.tabs.list.size() && s.tabs.list[at].opener == opener->id) ++at;
-  Tab tab{id, std::move(*view), kNewTabTitle, url, true, ghost, false};
+  Tab tab{id, std::move(*view), first_title(url), url, true, ghost, false};
   tab.opener = opener->id;
   s.tabs.list.insert(s.tabs.list.begin() + static_cast<std::ptrdiff_t>(at), std::move(tab));
   update_memory_targets(s);
@@ -146,7 +150,7 @@ void reopen_closed_tab(AppState& s) {
     toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
     return;
   }
-  s.tabs.list.push_back(Tab{id, std::move(*view), kNewTabTitle, c.url, true, false, false});
+  s.tabs.list.push_back(Tab{id, std::move(*view), first_title(c.url), c.url, true, false, false});
   select_tab(s, id, true);
 }
 

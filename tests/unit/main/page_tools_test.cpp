@@ -32,6 +32,8 @@ TEST_F(PageTools, LinksAskedForANewTabOpenBehindOrInFrontAndStayGhostInGhostTabs
   EXPECT_EQ(state->tabs.active_tab, a);
   EXPECT_FALSE(view_of_tab(1)->visible);
   EXPECT_EQ(view_of_tab(1)->loads, std::vector<std::string>{"https://b.example/"});
+  // Until the page names itself, its address names it, not "Nouvel onglet".
+  EXPECT_EQ(last_state(bar())["tabs"][1]["title"], "");
 
   // Ctrl+Shift+click or a script: in front.
   post(OpenInNewTab{"https://d.example/", a, false});
