@@ -55,6 +55,10 @@ struct DownloadHandlers {
 struct ViewSpec {
   ViewKind kind = ViewKind::Content;
   bool private_mode = false;         // ghost tabs: nothing kept after closing
+  // A content view opening on one of the program's own pages (a start
+  // page): such views share one web process until they go to a site, which
+  // then gets a process of its own.
+  bool own_page = false;
   std::string init_script;           // run at every main-frame document start
   Rgb background;
   Rect bounds;

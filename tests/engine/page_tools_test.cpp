@@ -149,3 +149,39 @@ TEST_F(PageTools, AClosedTabsHistoryComesBackInANewView) {
 
 }  // namespace
 }  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// Start pages share one web process; a start page that goes to a site
+// leaves it, so a site's process never holds the other start pages.
+TEST_F(PageTools, AStartPageThatGoesToASiteLeavesTheSharedProcess) {
+  LoopbackServer server({{"/site", {.body = "<p>site</p>"}}});
+  int a_gone = 0, b_gone = 0, a_loads = 0, b_loads = 0;
+  auto spec = [&](int& gone, int& loads) {
+    ViewSpec o;
+    o.kind = ViewKind::Content;
+    o.own_page = true;
+    o.visible = true;
+    o.bounds = {0, 0, 400, 300};
+    o.handlers.on_navigation = [](const std::string&) { return true; };
+    o.handlers.on_load = [&loads](bool started, std::string) { loads += started ? 0 : 1; };
+    o.handlers.on_process_gone = [&gone] { ++gone; };
+    return o;
+  };
+  auto a = context->create_view(spec(a_gone, a_loads));
+  auto b = context->create_view(spec(b_gone, b_loads));
+  ASSERT_TRUE(a && b);
+  (*a)->load_url("http://vesk.localhost/start");
+  (*b)->load_url("http://vesk.localhost/start");
+  ASSERT_TRUE(spin_until([&] { return a_loads == 1 && b_loads == 1; }));
+  (*a)->load_url(server.base() + "/site");
+  ASSERT_TRUE(spin_until([&] { return a_loads == 2; }));
+  webkit_web_view_terminate_web_process(gtk::engine_view_of(**a));
+  ASSERT_TRUE(spin_until([&] { return a_gone == 1; }));
+  spin_until([] { return false; }, 1000);
+  EXPECT_EQ(b_gone, 0) << "the site ran in the start pages' process";
+}
+
+}  // namespace
+}  // namespace vesk

@@ -49,6 +49,7 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   ViewSpec options;
   options.kind = ViewKind::Content;
   options.private_mode = private_mode;
+  options.own_page = is_internal_url(url) && history.empty();
   options.init_script = bridge_script();
   options.background = p.page_bg;
   options.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);

@@ -460,12 +460,17 @@ class GtkWebContext final : public WebContext {
     // web content always gets processes of its own.
     bool shell = options.kind == ViewKind::Shell || options.kind == ViewKind::Panel;
     bool private_view = options.private_mode;
-    WebKitWebView* related = shell && !shell_views_.empty() ? shell_views_.front()->web_view() : nullptr;
+    // Start pages share one process of their own too, apart from the
+    // shell's; a start page that goes to a site moves to a new process
+    // (the engine swaps processes on navigations between sites).
+    bool start_page = options.kind == ViewKind::Content && options.own_page && !private_view;
+    std::vector<GtkView*>* group = shell ? &shell_views_ : start_page ? &start_views_ : nullptr;
+    WebKitWebView* related = group && !group->empty() ? group->front()->web_view() : nullptr;
     auto view = std::make_unique<GtkView>(platform_, context_.get(), session, related, std::move(options));
-    if (shell) {
+    if (group) {
       GtkView* raw = view.get();
-      shell_views_.push_back(raw);
-      view->on_destroy = [this, raw] { std::erase(shell_views_, raw); };
+      group->push_back(raw);
+      view->on_destroy = [group, raw] { std::erase(*group, raw); };
     } else if (private_view) {
       ++private_views_;
       view->on_destroy = [this] { --private_views_; };
@@ -536,7 +541,7 @@ class GtkWebContext final : public WebContext {
   MediaServer media_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitNetworkSession> session_, ephemeral_;
-  std::vector<GtkView*> shell_views_;
+  std::vector<GtkView*> shell_views_, start_views_;
   int private_views_ = 0;
 };
 
