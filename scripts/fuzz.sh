@@ -40,8 +40,35 @@ ninja -C "$dir" "${targets[@]/#/fuzz_}"
 
 # Undefined behaviour fails a run like a crash does.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-scratch=$(mktemp -d)
+# The targets write files (settings, manifests, unpacked packages) under
+# $TMPDIR: a folder of this run's, in memory when there is room (no disk
+# syncs to wait for), removed at the end with the new inputs.
+tmp_root=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && tmp_root=/dev/shm
+scratch=$(mktemp -d "$tmp_root/vesk-fuzz-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch/tmp"
+mkdir -p "$TMPDIR"
+
+# --keep: the corpus and the new inputs merged down to the fewest that reach
+# every branch the corpus reaches (branches only, not how often each runs, so
+# the corpus stays small). The named seeds stay whatever they reach.
+keep_new() {
+  local t=$1 corpus=$2 new=$3 merged="$scratch/$1.merged"
+  mkdir -p "$merged"
+  if ! "$dir/fuzz_$t" -merge=1 -use_counters=0 "$merged" "$corpus" "$new" >"$scratch/$t.merge.log" 2>&1; then
+    echo "   the merge failed; corpus unchanged"
+    return 0
+  fi
+  local named
+  named=$(find "$corpus" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec sha1sum {} + | cut -d' ' -f1)
+  find "$corpus" -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
+  for f in "$merged"/*; do
+    [ -e "$f" ] || continue
+    grep -qx "$(basename "$f")" <<<"$named" || cp "$f" "$corpus/"
+  done
+}
+
 failed=()
 for t in "${targets[@]}"; do
   corpus="fuzz/corpus/$t"
@@ -56,7 +83,7 @@ for t in "${targets[@]}"; do
     found=$(find "$scratch/$t" -type f | wc -l)
     echo "   ok: $runs runs, $found new inputs"
     if [ "$keep" = 1 ] && [ "$found" -gt 0 ]; then
-      "$dir/fuzz_$t" -merge=1 "$corpus" "$scratch/$t" >"$scratch/$t.merge.log" 2>&1
+      keep_new "$t" "$corpus" "$scratch/$t"
       echo "   corpus now $(find "$corpus" -type f | wc -l) inputs"
     fi
   else
