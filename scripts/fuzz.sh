@@ -8,6 +8,8 @@
 #
 # New inputs go to a scratch folder and are thrown away, unless --keep:
 # then the ones that reach new code are merged into the corpus (commit them).
+# Files with a plain name in a corpus (seeds, inputs that once broke the
+# target) are always kept; those named by their SHA-1 may be replaced.
 # Reproduce a crash: build-fuzz/fuzz_<target> build-fuzz/artifacts/<target>/crash-…
 set -euo pipefail
 cd "$(dirname "$0")/.."
