@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every
 # test: unit tests, engine tests and end-to-end tests (the GUI ones under
-# xvfb-run). Then a second build with ASan + UBSan runs the unit tests again.
+# xvfb-run). Then a second build with ASan + UBSan runs the unit tests again,
+# and every fuzz target runs a short while on its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -42,4 +43,9 @@ if [ "${VESK_SKIP_SANITIZE:-}" != "1" ]; then
   VESK_BUILD_DIR=build-asan VESK_BUILD_TYPE=Debug scripts/build.sh \
     -DVESK_WERROR=ON -DVESK_SANITIZE=ON -DVESK_GUI=OFF -DVESK_BENCH=OFF
   (cd build-asan && ctest -L unit --output-on-failure -j2)
+fi
+
+if [ "${VESK_SKIP_FUZZ:-}" != "1" ]; then
+  echo "== fuzz targets, 15 s each on their corpus"
+  scripts/fuzz.sh --no-deps 15
 fi

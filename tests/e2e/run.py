@@ -7,6 +7,7 @@ Each test copies the program into a fresh folder, so that its data folder
 """
 import http.server
 import os
+import select
 import socket
 import shutil
 import subprocess
@@ -100,6 +101,156 @@ def main_colours(png):
         if count.isdigit() and "#" in rest:
             counts.append((int(count), rest.split("#", 1)[1][:6]))
     return ", ".join(f"#{c} x{n}" for n, c in sorted(counts, reverse=True)[:4])
+
+
+def socket_inodes(pid):
+    """The inodes of the sockets a process holds open."""
+    inodes = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            link = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if link.startswith("socket:["):
+            inodes.add(link[len("socket:["):-1])
+    return inodes
+
+
+def listening_tcp_ports(pid):
+    """The loopback TCP ports a process listens on (the background video's
+    listener in vesk), read from /proc/net/tcp."""
+    inodes = socket_inodes(pid)
+    ports = []
+    with open("/proc/net/tcp") as f:
+        next(f)
+        for line in f:
+            fields = line.split()
+            local, state, inode = fields[1], fields[3], fields[9]
+            if state == "0A" and inode in inodes and local.startswith("0100007F:"):
+                ports.append(int(local.split(":")[1], 16))
+    return ports
+
+
+def listening_unix_paths(pid):
+    """The paths of the Unix sockets a process listens on (its instance
+    channel), read from /proc/net/unix."""
+    inodes = socket_inodes(pid)
+    paths = []
+    with open("/proc/net/unix") as f:
+        next(f)
+        for line in f:
+            fields = line.split()
+            if len(fields) >= 8 and fields[6] in inodes and int(fields[3], 16) & 0x10000:
+                paths.append(fields[7])
+    return paths
+
+
+class Tricklers:
+    """`count` clients that each send one byte every `every` seconds and
+    never finish; a client the server lets go connects again. `lifetimes`
+    holds how long each let-go client was connected."""
+
+    def __init__(self, connect, count, every, let_go_within=0):
+        self.connect, self.count, self.every = connect, count, every
+        # When closing would count as finishing (the instance channel takes
+        # the end of a stream as the end of an address), the clients wait,
+        # silent, for the server to let them go.
+        self.let_go_within = let_go_within
+        self.lifetimes = []
+        self.clients = []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join(timeout=30)
+        self.close_all()
+
+    def open(self):
+        while not self.stopping.is_set():
+            try:
+                return self.connect(), time.time()
+            except OSError:
+                self.stopping.wait(0.05)
+        return None, time.time()
+
+    def let_go(self, clients, wait):
+        """The clients the server closed (end of file) within `wait`
+        seconds, recorded and closed on this side too."""
+        poller = select.poll()
+        by_fd = {}
+        for i, (s, _) in enumerate(clients):
+            if s is not None:
+                poller.register(s, select.POLLIN | select.POLLHUP | select.POLLERR)
+                by_fd[s.fileno()] = i
+        gone = []
+        for fd, _ in poller.poll(int(wait * 1000)) if by_fd else []:
+            i = by_fd[fd]
+            s, opened = clients[i]
+            self.lifetimes.append(time.time() - opened)
+            s.close()
+            clients[i] = (None, opened)
+            gone.append(i)
+        return gone
+
+    def close_all(self):
+        end = time.time() + self.let_go_within
+        while time.time() < end and any(s is not None for s, _ in self.clients):
+            self.let_go(self.clients, 0.1)
+        for s, _ in self.clients:
+            if s is not None:
+                s.close()
+
+    def run(self):
+        self.clients = clients = [self.open() for _ in range(self.count)]
+        tick = self.every / self.count
+        turn = 0
+        while not self.stopping.is_set():
+            for i in self.let_go(clients, 0):
+                clients[i] = self.open()
+            s, opened = clients[turn]
+            try:
+                if s is not None:
+                    s.send(b"G")
+            except OSError:
+                self.lifetimes.append(time.time() - opened)
+                s.close()
+                clients[turn] = self.open()
+            turn = (turn + 1) % self.count
+            self.stopping.wait(tick)
+
+
+def tcp_client(port):
+    def connect():
+        return socket.create_connection(("127.0.0.1", port), timeout=5)
+    return connect
+
+
+def unix_client(path):
+    def connect():
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.settimeout(5)
+        s.connect(path)
+        return s
+    return connect
+
+
+def http_exchange(port, request, timeout=5):
+    """One request to a loopback port; the whole answer, or "" if none came
+    in time."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
+        s.sendall(request)
+        out = b""
+        try:
+            while chunk := s.recv(4096):
+                out += chunk
+        except OSError:
+            pass
+        return out.decode("latin-1")
 
 
 def screenshot(path):
@@ -498,6 +649,54 @@ class VeskCase(unittest.TestCase):
         self.assertLess(time.time() - started, 3, "the second vesk did not exit at once")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("second"), "#8822aa") > 0.4, 20),
                         "the first window did not show the second address")
+        self.assertIsNone(first.poll())
+
+    def hands_over_in_time(self, first):
+        """A second start with an address hands it to the first within 3 s,
+        and the first window shows it."""
+        started = time.time()
+        second = self.start(self.base + "/purple")
+        self.assertEqual(second.wait(timeout=15), 0)
+        self.assertLess(time.time() - started, 3, "the hand-over was not answered in time")
+        self.assertTrue(self.shows("#8822aa", "handed-over"), "the first window did not show the second address")
+        self.assertIsNone(first.poll())
+
+    def test_clients_trickling_into_the_video_listener_stop_nothing(self):
+        first = self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "first", 30))
+        ports = listening_tcp_ports(first.pid)
+        self.assertEqual(len(ports), 1, "the background video's listener was not found: %s" % ports)
+        port = ports[0]
+        # The secret is known only to the pages, so the test's own request is
+        # answered "not found": what matters is that it is answered.
+        request = b"GET /" + b"0" * 32 + b"/fond HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+        self.assertTrue(http_exchange(port, request).startswith("HTTP/1.1 404"))
+        with Tricklers(tcp_client(port), 300, every=3) as flood:
+            time.sleep(8)  # every client connected, many let go and back
+            answer = http_exchange(port, request)
+            self.assertTrue(answer.startswith("HTTP/1.1 404"), "a fresh client was not answered: %r" % answer[:80])
+            self.hands_over_in_time(first)
+            self.assertIsNone(first.poll())
+        self.assertFalse(flood.thread.is_alive())
+        self.assertGreater(len(flood.lifetimes), 0, "the listener let no trickling client go")
+        self.assertTrue(http_exchange(port, request).startswith("HTTP/1.1 404"))
+        self.assertIsNone(first.poll())
+
+    def test_clients_trickling_into_the_instance_channel_delay_no_hand_over(self):
+        first = self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "first", 30))
+        paths = [p for p in listening_unix_paths(first.pid) if p.startswith(self.runtime)]
+        self.assertEqual(len(paths), 1, "the instance channel was not found: %s" % paths)
+        # Fewer clients than the channel serves at once, so that only their
+        # deadline lets them go; each sends a byte of an address every 0.3 s
+        # and never finishes it.
+        with Tricklers(unix_client(paths[0]), 8, every=0.3, let_go_within=5) as flood:
+            time.sleep(3)
+            self.hands_over_in_time(first)
+        # Each was let go by its deadline, 2 s after it came, however
+        # steadily it kept sending (with room for a slow machine).
+        self.assertGreater(len(flood.lifetimes), 8, flood.lifetimes)
+        self.assertLess(max(flood.lifetimes), 3.5, sorted(flood.lifetimes)[-5:])
         self.assertIsNone(first.poll())
 
     def test_a_second_browser_never_opens_on_the_same_data_folder(self):

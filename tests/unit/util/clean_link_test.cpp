@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "util/clean_link.h"
+#include "util/files.h"
 
 namespace vesk {
 namespace {
@@ -88,6 +93,22 @@ TEST(CleanLink, CleaningTwiceChangesNothing) {
     std::string once = clean_link(l);
     EXPECT_EQ(clean_link(once), once) << l;
   }
+}
+
+// Every input the link fuzzer keeps, the ones that once broke this included:
+// a second cleaning changes nothing.
+TEST(CleanLink, CleaningTwiceChangesNothingOverTheFuzzCorpus) {
+  namespace fs = std::filesystem;
+  const fs::path corpus = fs::path(VESK_FUZZ_CORPUS) / "clean_link";
+  int inputs = 0;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    std::optional<std::string> text = read_file(entry.path());
+    ASSERT_TRUE(text) << entry.path();
+    std::string once = clean_link(*text);
+    EXPECT_EQ(clean_link(once), once) << entry.path().filename() << ": " << *text;
+    ++inputs;
+  }
+  EXPECT_GE(inputs, 10) << "the corpus in " << corpus << " is missing";
 }
 
 }  // namespace
