@@ -57,6 +57,10 @@ struct FileChosen { std::string purpose; std::optional<std::string> path; };
 struct DownloadEnded { std::string path; std::optional<DownloadFailure> failure; };
 // The web process behind a view ended: a tab's, or (no tab) the bar's.
 struct WebProcessGone { std::optional<TabId> tab; };
+// A tab's top document was committed; tls_errors as ViewHandlers says.
+struct PageCommitted { TabId tab; std::string url; bool tls_errors; };
+// A tab's top document could not be loaded.
+struct LoadFailed { TabId tab; LoadFailure failure; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -65,8 +69,8 @@ using UserEvent = std::variant<
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
-    DownloadEnded, WebProcessGone>;
+    DownloadEnded, WebProcessGone, PageCommitted, LoadFailed>;
 
-static_assert(std::variant_size_v<UserEvent> == 30);
+static_assert(std::variant_size_v<UserEvent> == 32);
 
 }  // namespace vesk

@@ -3,6 +3,7 @@
 #include "main/address/address_feature.h"
 #include "main/app/shell_feature.h"
 #include "main/app/unbuilt_features.h"
+#include "main/errors/errors_feature.h"
 #include "main/language/language_feature.h"
 #include "main/look/look_feature.h"
 #include "main/tabs/tabs_feature.h"
@@ -28,6 +29,7 @@ std::span<const Feature* const> features() {
       &language_feature(),    // interface language
       &address_feature(),     // address input, search engine, clean links
       &tabs_feature(),        // the tab list and its views' events
+      &errors_feature(),      // failed loads, certificate faults, page canvas
       &privacy_feature(),     // kept sites, clean-up, default browser, stream
       &favourites_feature(),  // favourites
       &downloads_feature(),   // downloads

@@ -77,6 +77,10 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   };
   options.handlers.on_fullscreen = [proxy, tab](bool on) { proxy->post(FullScreenChanged{tab, on}); };
   options.handlers.on_process_gone = [proxy, tab] { proxy->post(WebProcessGone{tab}); };
+  options.handlers.on_committed = [proxy, tab](std::string u, bool tls_errors) {
+    proxy->post(PageCommitted{tab, std::move(u), tls_errors});
+  };
+  options.handlers.on_load_failed = [proxy, tab](LoadFailure f) { proxy->post(LoadFailed{tab, std::move(f)}); };
   auto view = s.web->create_view(std::move(options));
   if (!view) return view;
   (*view)->load_url(url);

@@ -84,6 +84,11 @@ class FakeView final : public View {
   void open_devtools() override { ++devtools; }
   void clear_browser_cache() override { ++cache_clears; }
   void set_memory_low(bool low) override { memory_low = low; }
+  void show_error_page(const std::string& h, const std::string& u) override {
+    error_pages.push_back({h, u});
+    current_url = u;
+  }
+  void allow_certificate(const std::string& u) override { allowed_certificates.push_back(u); }
 
   ViewSpec options;
   Rect rect;
@@ -93,6 +98,8 @@ class FakeView final : public View {
   int focused = 0, devtools = 0, cache_clears = 0;
   bool memory_low = false;
   class FakeWebContext* owner = nullptr;
+  std::vector<std::pair<std::string, std::string>> error_pages;  // html, url
+  std::vector<std::string> allowed_certificates;
 };
 
 class FakeWebContext final : public WebContext {
@@ -137,6 +144,8 @@ class FakeSystem final : public System {
     if (secret_copied) clipboard.clear();
     secret_copied = false;
   }
+  void set_engine_language(const std::string& code) override { engine_language = code; }
+  std::string engine_language;
 
   std::optional<std::filesystem::path> exe;
   std::map<std::string, std::string> vars;

@@ -1,0 +1,113 @@
+#include "main/errors/errors_feature.h"
+
+#include <array>
+
+#include "main/errors/error_page.h"
+#include "main/server/internal_urls.h"
+#include "main/state/snapshots.h"
+#include "main/views/page_canvas.h"
+#include "settings/i18n/language.h"
+#include "settings/palette.h"
+#include "util/overloaded.h"
+#include "vault/secret.h"
+
+namespace vesk {
+
+namespace {
+
+// Unguessable by pages: a web page in the same tab later, or in another
+// tab, cannot make up the certificate page's answer.
+std::string new_token() {
+  std::array<std::uint8_t, 16> bytes{};
+  random_bytes(bytes);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+void forget_closed_tabs(AppState& s) {
+  std::erase_if(s.errors.cert_pages, [&](const auto& e) { return !find_tab(s, e.first); });
+  std::erase_if(s.errors.insecure, [&](TabId id) { return !find_tab(s, id); });
+}
+
+void set_insecure(AppState& s, TabId tab, bool on) {
+  bool changed = on ? s.errors.insecure.insert(tab).second : s.errors.insecure.erase(tab) > 0;
+  if (changed && tab == s.tabs.active_tab) push_bar_state(s);
+}
+
+void load_failed(AppState& s, LoadFailed& e) {
+  Tab* t = find_tab(s, e.tab);
+  if (!t || !t->view || t->is_panel) return;
+  s.errors.cert_pages.erase(e.tab);
+  std::string token;
+  if (e.failure.error == LoadError::Certificate) {
+    token = new_token();
+    s.errors.cert_pages[e.tab] = {e.failure.url, token};
+  }
+  t->view->show_error_page(error_page_html(e.failure, palette_of(s.settings), active_language(), token),
+                           e.failure.url);
+  set_insecure(s, e.tab, false);
+}
+
+void committed(AppState& s, PageCommitted& e) {
+  Tab* t = find_tab(s, e.tab);
+  if (!t || !t->view) return;
+  Palette p = palette_of(s.settings);
+  t->view->set_background(t->is_panel ? p.page_bg : page_canvas(e.url, p));
+  // The certificate page itself commits at the address that failed; any
+  // other document ends the offer.
+  auto it = s.errors.cert_pages.find(e.tab);
+  if (it != s.errors.cert_pages.end() && it->second.url != e.url) s.errors.cert_pages.erase(it);
+  set_insecure(s, e.tab, e.tls_errors);
+}
+
+void on_event(AppState& s, UserEvent& event) {
+  std::visit(overloaded{
+                 [&](LoadFailed& e) {
+                   forget_closed_tabs(s);
+                   load_failed(s, e);
+                 },
+                 [&](PageCommitted& e) {
+                   forget_closed_tabs(s);
+                   committed(s, e);
+                 },
+                 // A document arrived from the network: the tab no longer
+                 // shows the certificate page.
+                 [&](NavigationStarting& e) { s.errors.cert_pages.erase(e.tab); },
+                 [](auto&) {},
+             },
+             event);
+}
+
+void bar_section(AppState& s, OrderedJson& j) {
+  Tab* active = active_tab(s);
+  j["insecure"] = active && s.errors.insecure.count(active->id) > 0;
+}
+
+}  // namespace
+
+void handle_error_page_message(AppState& s, Tab& tab, const IpcMessage& m) {
+  auto it = s.errors.cert_pages.find(tab.id);
+  if (it == s.errors.cert_pages.end() || !tab.view) return;
+  if (text_arg(m.body, "k") != it->second.token) return;
+  std::string url = it->second.url;
+  if (m.name == "cert.continue") {
+    s.errors.cert_pages.erase(it);
+    tab.view->allow_certificate(url);
+  } else if (m.name == "cert.back") {
+    // Nothing to go back to in this tab: the start page.
+    s.errors.cert_pages.erase(it);
+    tab.view->load_url(std::string(kStartUrl));
+  }
+}
+
+const Feature& errors_feature() {
+  static constexpr Feature f{.on_event = on_event, .bar = bar_section};
+  return f;
+}
+
+}  // namespace vesk
