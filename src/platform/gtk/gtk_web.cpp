@@ -72,6 +72,11 @@ std::optional<LoadError> load_error_of(const GError* e) {
   if (e->domain == G_RESOLVER_ERROR)
     return e->code == G_RESOLVER_ERROR_TEMPORARY_FAILURE ? LoadError::NoConnection : LoadError::UnknownHost;
   if (g_error_matches(e, SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS)) return LoadError::TooManyRedirects;
+  // WebKit stops redirect loops itself, before libsoup, with an error of no
+  // domain: its fixed (untranslated) text is all that names it.
+  const char* domain = g_quark_to_string(e->domain);
+  if ((!domain || !*domain) && e->message && std::string_view(e->message).find("redirection") != std::string_view::npos)
+    return LoadError::TooManyRedirects;
   if (g_error_matches(e, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE)) return LoadError::Certificate;
   return LoadError::Other;
 }
