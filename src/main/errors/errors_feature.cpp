@@ -30,7 +30,7 @@ std::string new_token() {
 }
 
 void forget_closed_tabs(AppState& s) {
-  std::erase_if(s.errors.cert_pages, [&](const auto& e) { return !find_tab(s, e.first); });
+  std::erase_if(s.errors.shown, [&](const auto& e) { return !find_tab(s, e.first); });
   std::erase_if(s.errors.insecure, [&](TabId id) { return !find_tab(s, id); });
 }
 
@@ -42,12 +42,8 @@ void set_insecure(AppState& s, TabId tab, bool on) {
 void load_failed(AppState& s, LoadFailed& e) {
   Tab* t = find_tab(s, e.tab);
   if (!t || !t->view || t->is_panel) return;
-  s.errors.cert_pages.erase(e.tab);
-  std::string token;
-  if (e.failure.error == LoadError::Certificate) {
-    token = new_token();
-    s.errors.cert_pages[e.tab] = {e.failure.url, token};
-  }
+  std::string token = e.failure.error == LoadError::Certificate ? new_token() : "";
+  s.errors.shown[e.tab] = {e.failure.url, token};
   t->view->show_error_page(error_page_html(e.failure, palette_of(s.settings), active_language(), token),
                            e.failure.url);
   set_insecure(s, e.tab, false);
@@ -56,12 +52,13 @@ void load_failed(AppState& s, LoadFailed& e) {
 void committed(AppState& s, PageCommitted& e) {
   Tab* t = find_tab(s, e.tab);
   if (!t || !t->view) return;
+  // Our error page commits at the address that failed, and is one of the
+  // program's own pages; any other document ends it (and its offer).
+  auto it = s.errors.shown.find(e.tab);
+  bool ours = it != s.errors.shown.end() && it->second.url == e.url;
+  if (!ours && it != s.errors.shown.end()) s.errors.shown.erase(it);
   Palette p = palette_of(s.settings);
-  t->view->set_background(t->is_panel ? p.page_bg : page_canvas(e.url, p));
-  // The certificate page itself commits at the address that failed; any
-  // other document ends the offer.
-  auto it = s.errors.cert_pages.find(e.tab);
-  if (it != s.errors.cert_pages.end() && it->second.url != e.url) s.errors.cert_pages.erase(it);
+  t->view->set_background(t->is_panel || ours ? p.page_bg : page_canvas(e.url, p));
   set_insecure(s, e.tab, e.tls_errors);
 }
 
@@ -76,8 +73,8 @@ void on_event(AppState& s, UserEvent& event) {
                    committed(s, e);
                  },
                  // A document arrived from the network: the tab no longer
-                 // shows the certificate page.
-                 [&](NavigationStarting& e) { s.errors.cert_pages.erase(e.tab); },
+                 // shows our error page.
+                 [&](NavigationStarting& e) { s.errors.shown.erase(e.tab); },
                  [](auto&) {},
              },
              event);
@@ -91,16 +88,16 @@ void bar_section(AppState& s, OrderedJson& j) {
 }  // namespace
 
 void handle_error_page_message(AppState& s, Tab& tab, const IpcMessage& m) {
-  auto it = s.errors.cert_pages.find(tab.id);
-  if (it == s.errors.cert_pages.end() || !tab.view) return;
+  auto it = s.errors.shown.find(tab.id);
+  if (it == s.errors.shown.end() || it->second.token.empty() || !tab.view) return;
   if (text_arg(m.body, "k") != it->second.token) return;
   std::string url = it->second.url;
   if (m.name == "cert.continue") {
-    s.errors.cert_pages.erase(it);
+    s.errors.shown.erase(it);
     tab.view->allow_certificate(url);
   } else if (m.name == "cert.back") {
     // Nothing to go back to in this tab: the start page.
-    s.errors.cert_pages.erase(it);
+    s.errors.shown.erase(it);
     tab.view->load_url(std::string(kStartUrl));
   }
 }

@@ -8,17 +8,17 @@
 
 namespace vesk {
 
-// A tab showing the certificate page: the address that failed, and the
-// token its buttons must send back.
-struct CertErrorShown {
+// A tab showing one of our error pages: the address that failed and, on the
+// certificate page, the token its buttons must send back.
+struct ErrorShown {
   std::string url;
-  std::string token;
+  std::string token;  // empty on the other error pages
 };
 
 struct ErrorsState {
-  // Only these tabs may ask to continue past a certificate fault; a tab
-  // leaves the set as soon as it shows anything else.
-  std::map<TabId, CertErrorShown> cert_pages;
+  // A tab leaves this as soon as it shows anything else; only a tab here
+  // with a token may ask to continue past a certificate fault.
+  std::map<TabId, ErrorShown> shown;
   // Tabs whose page came over a connection with certificate faults.
   std::set<TabId> insecure;
 };

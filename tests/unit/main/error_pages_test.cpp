@@ -37,6 +37,18 @@ TEST_F(ErrorPages, WebPagesGetTheWebCanvasOwnPagesTheLooksColour) {
     platform.fake_loop.deliver(LoopEvent::Wake);
     EXPECT_EQ(v->options.background, c.want) << c.url;
   }
+  // Our error page stands at the failed address but is the program's own;
+  // the page itself, once it arrives there, is the web's again.
+  const TabId tab = state->tabs.list[0].id;
+  v->options.handlers.on_load_failed({"https://down.example/", LoadError::Refused, CertProblem::None});
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  v->options.handlers.on_committed("https://down.example/", false);
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  EXPECT_EQ(v->options.background, look);
+  post(NavigationStarting{tab, "https://down.example/"});
+  v->options.handlers.on_committed("https://down.example/", false);
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  EXPECT_EQ(v->options.background, kWhite);
   // A new look keeps web pages on their canvas.
   v->options.handlers.on_committed("https://example.org/", false);
   platform.fake_loop.deliver(LoopEvent::Wake);
