@@ -204,15 +204,20 @@ TEST_F(ErrorPages, TheEnginesOwnTextsFollowTheInterfaceLanguage) {
 }
 
 // A download the view itself asks for (as its context menu's "Download
-// linked file" and "Save image as" do) goes where the core says.
+// linked file" and "Save image as" do) goes where the core says; a page
+// turned into a download is not reported as a failure.
 TEST_F(ErrorPages, DownloadsAskedOfTheViewGoThroughTheCoresDestination) {
-  LoopbackServer server({{"/pic.png", {.content_type = "image/png", .body = "not really a png"}}});
+  LoopbackServer server({
+      {"/pic.png", {.content_type = "image/png", .body = "not really a png"}},
+      {"/list.csv", {.content_type = "text/csv", .body = "a;b\n",
+                     .extra_headers = "Content-Disposition: attachment; filename=\"list.csv\"\r\n"}},
+  });
   std::vector<std::string> asked;
   std::vector<std::filesystem::path> finished;
   context->set_download_handlers({
       .destination = [&](const std::string& u, const std::string&) {
         asked.push_back(u);
-        return root / "pic.png";
+        return root / ("got-" + std::to_string(asked.size()));
       },
       .on_finished = [&](const std::filesystem::path& p, std::optional<DownloadFailure>) { finished.push_back(p); },
   });
@@ -222,7 +227,13 @@ TEST_F(ErrorPages, DownloadsAskedOfTheViewGoThroughTheCoresDestination) {
   ASSERT_TRUE(spin_until([&] { return !finished.empty(); }));
   g_object_unref(d);
   EXPECT_EQ(asked, std::vector<std::string>{server.base() + "/pic.png"});
-  EXPECT_EQ(finished, std::vector<std::filesystem::path>{root / "pic.png"});
+  EXPECT_EQ(finished, std::vector<std::filesystem::path>{root / "got-1"});
+
+  // A page turned into a download is no failed load.
+  v->load_url(server.base() + "/list.csv");
+  ASSERT_TRUE(spin_until([&] { return finished.size() == 2; }));
+  spin_until([] { return false; }, 300);
+  EXPECT_TRUE(h.failures.empty());
 }
 
 }  // namespace
