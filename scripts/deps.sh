@@ -16,6 +16,8 @@ packages=(
   # platform backend
   libgtk-4-dev libwebkitgtk-6.0-dev libsecret-1-dev libpulse-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # TLS for GIO, and so for the engine's https (the tests' HTTPS server too)
+  glib-networking
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 dbus dbus-x11 gnome-keyring

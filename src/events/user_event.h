@@ -61,6 +61,10 @@ struct DownloadEnded { std::string path; std::optional<DownloadFailure> failure;
 struct WebProcessGone { std::optional<TabId> tab; };
 struct PageStateChanged { TabId tab; PageState state; };
 struct FindCounted { TabId tab; unsigned matches; };
+// A tab's top document was committed.
+struct PageCommitted { TabId tab; std::string url; };
+// A tab's top document could not be loaded.
+struct LoadFailed { TabId tab; LoadFailure failure; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -69,8 +73,9 @@ using UserEvent = std::variant<
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
-    DownloadEnded, WebProcessGone, PageStateChanged, FindCounted>;
+    DownloadEnded, WebProcessGone, PageStateChanged, FindCounted, PageCommitted,
+    LoadFailed>;
 
-static_assert(std::variant_size_v<UserEvent> == 32);
+static_assert(std::variant_size_v<UserEvent> == 34);
 
 }  // namespace vesk

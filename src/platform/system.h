@@ -42,6 +42,10 @@ class System {
   // runs later on the UI thread with the chosen file, or nothing on cancel.
   virtual void choose_file(const FileDialog& dialog,
                            std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+  // The language ("fr", "en", …) the web engine's own texts (its menus, form
+  // messages) are shown in, where it has them. Called before the web context
+  // is made: only web processes started afterwards follow it.
+  virtual void set_engine_language(const std::string& code) = 0;
 };
 
 }  // namespace vesk

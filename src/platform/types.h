@@ -54,4 +54,16 @@ struct SchemeResponse {
   std::string body;
 };
 
+// Why the top document of a view could not be loaded.
+enum class LoadError { NoConnection, UnknownHost, Refused, TimedOut, TooManyRedirects, Certificate, Other };
+
+// What was wrong with a site's certificate (LoadError::Certificate).
+enum class CertProblem { None, Expired, NotYetValid, UnknownIssuer, WrongHost, Other };
+
+struct LoadFailure {
+  std::string url;  // in the core's form
+  LoadError error = LoadError::Other;
+  CertProblem cert = CertProblem::None;
+};
+
 }  // namespace vesk

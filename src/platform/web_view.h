@@ -38,6 +38,13 @@ struct ViewHandlers {
   std::function<void(PageState)> on_page_state;
   // The matches of the last find() in the whole page.
   std::function<void(unsigned matches)> on_find;
+  // The top document was committed (its content began to arrive). tls_errors:
+  // it came over a connection whose certificate the engine found fault with
+  // and the person let through.
+  std::function<void(std::string url, bool tls_errors)> on_committed;
+  // The top document could not be loaded. Loads that were stopped, replaced
+  // or turned into downloads are not failures.
+  std::function<void(LoadFailure failure)> on_load_failed;
 };
 
 // Files that pages download. The engine fetches them itself; the core says
@@ -108,6 +115,15 @@ class View {
   // entry.
   virtual std::string session_state() const = 0;
   virtual bool restore_session_state(const std::string& state) = 0;
+  // Shows an inline document in place of the page at `url` that failed to
+  // load: the view's address stays `url`, so a reload tries the page again
+  // and the history keeps its place.
+  virtual void show_error_page(const std::string& html, const std::string& url) = 0;
+  // Lets the certificate that failed for `url` through for that host, in
+  // this view's session and for this run only (nothing is written), and
+  // loads `url` again. Nothing happens unless `url` is the view's last
+  // certificate failure.
+  virtual void allow_certificate(const std::string& url) = 0;
 };
 
 using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;

@@ -19,6 +19,7 @@ struct Answer {
   std::string content_type = "text/html; charset=utf-8";
   std::string body;
   std::string extra_headers;  // whole lines, each ending with \r\n
+  std::string status = "200 OK";
 };
 
 class LoopbackServer {
@@ -77,7 +78,7 @@ class LoopbackServer {
         out = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       } else {
         const Answer& a = it->second;
-        out = "HTTP/1.1 200 OK\r\nContent-Type: " + a.content_type + "\r\nContent-Length: " +
+        out = "HTTP/1.1 " + a.status + "\r\nContent-Type: " + a.content_type + "\r\nContent-Length: " +
               std::to_string(a.body.size()) + "\r\n" + a.extra_headers + "Connection: close\r\n\r\n" + a.body;
       }
       ::send(c, out.data(), out.size(), MSG_NOSIGNAL);

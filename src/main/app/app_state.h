@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "events/proxy.h"
+#include "main/errors/errors_state.h"
 #include "main/server/page_cache.h"
 #include "main/startup/data_dir.h"
 #include "platform/platform.h"
@@ -157,6 +158,7 @@ struct AppState {
   LookState look;
   VaultPart vault;
   Lifecycle lifecycle;
+  ErrorsState errors;
 };
 
 // Saves the settings file from the state's settings.

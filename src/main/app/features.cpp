@@ -5,6 +5,7 @@
 #include "main/zoom/zoom_feature.h"
 #include "main/app/shell_feature.h"
 #include "main/app/unbuilt_features.h"
+#include "main/errors/errors_feature.h"
 #include "main/language/language_feature.h"
 #include "main/look/look_feature.h"
 #include "main/tabs/tabs_feature.h"
@@ -32,6 +33,7 @@ std::span<const Feature* const> features() {
       &tabs_feature(),        // the tab list and its views' events
       &find_feature(),        // the find box
       &zoom_feature(),        // page zoom by site
+      &errors_feature(),      // failed loads, certificate faults, page canvas
       &privacy_feature(),     // kept sites, clean-up, default browser, stream
       &favourites_feature(),  // favourites
       &downloads_feature(),   // downloads

@@ -2,6 +2,7 @@
 // the extension popup. A sender is trusted only as far as its own tab: its
 // URL and flags are looked up here, never taken from the message.
 #include "main/app/layout.h"
+#include "main/errors/errors_feature.h"
 #include "main/ipc/args.h"
 #include "main/ipc/dispatch.h"
 #include "main/server/internal_urls.h"
@@ -41,6 +42,10 @@ void handle_page_message(AppState& s, TabId tab_id, std::string_view body) {
     if (tab->is_panel || !is_usable_icon(icon) || icon == tab->icon) return;
     tab->icon = std::move(icon);
     push_bar_state(s);
+    return;
+  }
+  if (m.name.starts_with("cert.")) {
+    handle_error_page_message(s, *tab, m);
     return;
   }
   if (is_start_page_message(m.name)) {

@@ -2,6 +2,7 @@
 
 #include "main/pages/internal_pages.h"
 #include "main/state/snapshots.h"
+#include "main/views/page_canvas.h"
 #include "settings/palette.h"
 #include "settings/settings_file.h"
 
@@ -15,7 +16,7 @@ void apply_look(AppState& s, bool save) {
   // colour scheme.
   s.window->apply_look(p.dark, p.frame, p.caption_text);
   for (auto& t : s.tabs.list)
-    if (t.view) t.view->set_background(p.page_bg);
+    if (t.view) t.view->set_background(t.is_panel ? p.page_bg : page_canvas(t.url, p));
   if (s.tabs.spare_tab && s.tabs.spare_tab->view) s.tabs.spare_tab->view->set_background(p.page_bg);
   if (s.bar.view) s.bar.view->set_background(p.frame);
   if (s.side && s.side->view) s.side->view->set_background(p.frame);

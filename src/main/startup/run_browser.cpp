@@ -58,6 +58,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   }
   s->window = std::move(*window);
 
+  // Before the engine starts a process: they take the language with them.
+  platform.system().set_engine_language(active_language());
   PageCachePtr cache = s->page_cache;
   auto web = platform.create_web_context(
       dir.web_dir, [cache](const SchemeRequest& r) { return serve(*cache, r); });

@@ -98,6 +98,11 @@ class FakeView final : public View {
     session = restored = state;
     return !state.empty();
   }
+  void show_error_page(const std::string& h, const std::string& u) override {
+    error_pages.push_back({h, u});
+    current_url = u;
+  }
+  void allow_certificate(const std::string& u) override { allowed_certificates.push_back(u); }
 
   ViewSpec options;
   Rect rect;
@@ -113,6 +118,8 @@ class FakeView final : public View {
   double zoom = 1.0;
   std::string session, restored;
   class FakeWebContext* owner = nullptr;
+  std::vector<std::pair<std::string, std::string>> error_pages;  // html, url
+  std::vector<std::string> allowed_certificates;
 };
 
 class FakeWebContext final : public WebContext {
@@ -157,6 +164,8 @@ class FakeSystem final : public System {
     if (secret_copied) clipboard.clear();
     secret_copied = false;
   }
+  void set_engine_language(const std::string& code) override { engine_language = code; }
+  std::string engine_language;
 
   std::optional<std::filesystem::path> exe;
   std::map<std::string, std::string> vars;

@@ -1,9 +1,12 @@
 // Paths, environment and launching other programs.
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstdlib>
 
 #include "platform/gtk/gtk_system.h"
+#include "platform/posix/engine_locale.h"
 
 namespace vesk::gtk {
 
@@ -32,7 +35,13 @@ std::filesystem::path GtkSystem::download_dir() const {
 void GtkSystem::open_with_default(const std::filesystem::path& file) {
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   if (!uri) return;
-  g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const auto& [name, value] : own_env_) {
+    if (value) g_app_launch_context_setenv(context, name.c_str(), value->c_str());
+    else g_app_launch_context_unsetenv(context, name.c_str());
+  }
+  g_app_info_launch_default_for_uri(uri, context, nullptr);
+  g_object_unref(context);
   g_free(uri);
 }
 
@@ -41,7 +50,27 @@ void GtkSystem::spawn(const std::filesystem::path& exe, const std::vector<std::s
   argv.push_back(const_cast<gchar*>(exe.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
   argv.push_back(nullptr);
-  g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+  gchar** envp = g_get_environ();
+  for (const auto& [name, value] : own_env_)
+    envp = value ? g_environ_setenv(envp, name.c_str(), value->c_str(), TRUE) : g_environ_unsetenv(envp, name.c_str());
+  g_spawn_async(nullptr, argv.data(), envp, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+  g_strfreev(envp);
+}
+
+// Web processes inherit the environment; this process's own engine texts
+// (its context menus) follow the messages locale set here.
+void GtkSystem::set_engine_language(const std::string& code) {
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  const char* all = std::setlocale(LC_ALL, nullptr);
+  for (const auto& [name, value] : engine_language_env(code, messages ? messages : "", all ? all : "")) {
+    // A system without the UTF-8 locale keeps its own: nothing to gain.
+    if (name != "LANGUAGE" && !std::setlocale(LC_MESSAGES, value.c_str())) continue;
+    // Programs vesk starts (itself again, games, file viewers) get the
+    // person's own values back: the interface language is vesk's alone.
+    if (std::none_of(own_env_.begin(), own_env_.end(), [&](const auto& e) { return e.first == name; }))
+      own_env_.emplace_back(name, env(name));
+    g_setenv(name.c_str(), value.c_str(), TRUE);
+  }
 }
 
 }  // namespace vesk::gtk

@@ -17,10 +17,13 @@ class GtkSystem final : public System {
   void clear_copied_secret() override;
   void choose_file(const FileDialog& dialog,
                    std::function<void(std::optional<std::filesystem::path>)> done) override;
+  void set_engine_language(const std::string& code) override;
   struct _GtkWindow* parent = nullptr;  // set by the window
 
  private:
   struct _GdkContentProvider* secret_content_ = nullptr;
+  // The person's values of the variables set for the engine (none: unset).
+  std::vector<std::pair<std::string, std::optional<std::string>>> own_env_;
 };
 
 }  // namespace vesk::gtk

@@ -65,6 +65,47 @@ Opening opening_of(WebKitNavigationAction* a) {
                                                                       : Opening::Background;
 }
 
+// What went wrong, as the core names it; none for loads that did not fail
+// (stopped, replaced by another, or turned into a download).
+std::optional<LoadError> load_error_of(const GError* e) {
+  if (!e) return LoadError::Other;
+  if (g_error_matches(e, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+      g_error_matches(e, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+      g_error_matches(e, WEBKIT_MEDIA_ERROR, WEBKIT_MEDIA_ERROR_WILL_HANDLE_LOAD))
+    return std::nullopt;
+  if (e->domain == G_IO_ERROR) {
+    switch (e->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED: return LoadError::Refused;
+      case G_IO_ERROR_TIMED_OUT: return LoadError::TimedOut;
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE: return LoadError::NoConnection;
+      case G_IO_ERROR_HOST_NOT_FOUND: return LoadError::UnknownHost;
+      default: return LoadError::Other;
+    }
+  }
+  if (e->domain == G_RESOLVER_ERROR)
+    return e->code == G_RESOLVER_ERROR_TEMPORARY_FAILURE ? LoadError::NoConnection : LoadError::UnknownHost;
+  if (g_error_matches(e, SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS)) return LoadError::TooManyRedirects;
+  // WebKit stops redirect loops itself, before libsoup, with an error of no
+  // domain: its fixed (untranslated) text is all that names it.
+  const char* domain = g_quark_to_string(e->domain);
+  if ((!domain || !*domain) && e->message && std::string_view(e->message).find("redirection") != std::string_view::npos)
+    return LoadError::TooManyRedirects;
+  if (g_error_matches(e, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE)) return LoadError::Certificate;
+  return LoadError::Other;
+}
+
+// The problem the page names when a certificate has several: the one the
+// person can most easily act on or judge first.
+CertProblem cert_problem_of(GTlsCertificateFlags f) {
+  if (f & G_TLS_CERTIFICATE_EXPIRED) return CertProblem::Expired;
+  if (f & G_TLS_CERTIFICATE_NOT_ACTIVATED) return CertProblem::NotYetValid;
+  if (f & G_TLS_CERTIFICATE_BAD_IDENTITY) return CertProblem::WrongHost;
+  if (f & G_TLS_CERTIFICATE_UNKNOWN_CA) return CertProblem::UnknownIssuer;
+  return CertProblem::Other;
+}
+
 class GtkView final : public View {
  public:
   GtkView(GtkPlatform& platform, WebKitWebContext* context, WebKitNetworkSession* session,
@@ -131,6 +172,15 @@ class GtkView final : public View {
       auto* v = static_cast<GtkView*>(self);
       if (v->handlers_.on_find) v->handlers_.on_find(n);
     }), this);
+    g_signal_connect(web_, "load-changed", G_CALLBACK(+[](WebKitWebView* web, WebKitLoadEvent e, gpointer self) {
+      auto* v = static_cast<GtkView*>(self);
+      if (e != WEBKIT_LOAD_COMMITTED || !v->handlers_.on_committed) return;
+      GTlsCertificateFlags errors{};
+      bool tls = webkit_web_view_get_tls_info(web, nullptr, &errors);
+      v->handlers_.on_committed(v->url(), tls && errors != 0);
+    }), this);
+    g_signal_connect(web_, "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(web_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
     g_signal_connect(web_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
       auto* v = static_cast<GtkView*>(self);
@@ -210,6 +260,17 @@ class GtkView final : public View {
   }
   // WebKit already throttles hidden views; there is no separate target.
   void set_memory_low(bool) override {}
+  void show_error_page(const std::string& html, const std::string& url) override {
+    std::string engine = to_engine_url(url);
+    webkit_web_view_load_alternate_html(web_, html.c_str(), engine.c_str(), engine.c_str());
+  }
+  void allow_certificate(const std::string& url) override {
+    if (!failed_certificate_ || to_core_url(failed_tls_url_) != url) return;
+    webkit_network_session_allow_tls_certificate_for_host(session_, failed_certificate_.get(),
+                                                          failed_tls_host_.c_str());
+    failed_certificate_ = {};
+    webkit_web_view_load_uri(web_, failed_tls_url_.c_str());
+  }
 
   void go_back() override { webkit_web_view_go_back(web_); }
   void go_forward() override { webkit_web_view_go_forward(web_); }
@@ -365,6 +426,31 @@ class GtkView final : public View {
     return TRUE;
   }
 
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                 gpointer self) {
+    auto* v = static_cast<GtkView*>(self);
+    std::optional<LoadError> kind = load_error_of(error);
+    if (!kind || !v->handlers_.on_load_failed) return FALSE;
+    v->handlers_.on_load_failed({to_core_url(uri ? uri : ""), *kind, CertProblem::None});
+    return TRUE;  // the core shows its own page
+  }
+
+  static gboolean on_tls_failed(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags errors, gpointer self) {
+    auto* v = static_cast<GtkView*>(self);
+    if (!v->handlers_.on_load_failed || !uri) return FALSE;
+    // Kept for the person's "continue anyway": exactly this certificate,
+    // for exactly this host.
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
+    v->failed_tls_host_ = host ? host : "";
+    if (parsed) g_uri_unref(parsed);
+    v->failed_tls_url_ = uri;
+    v->failed_certificate_ = GObjectPtr<GTlsCertificate>::ref(certificate);
+    v->handlers_.on_load_failed({to_core_url(uri), LoadError::Certificate, cert_problem_of(errors)});
+    return TRUE;
+  }
+
   bool shows_own_page() const {
     const char* u = webkit_web_view_get_uri(web_);
     return !u || !*u || std::string_view(u) == "about:blank" || to_core_url(u) != u;
@@ -379,6 +465,9 @@ class GtkView final : public View {
   GtkWidget* widget_ = nullptr;
   WebKitWebView* web_ = nullptr;
   Rect rect_;
+  // The last certificate fault of the top document.
+  GObjectPtr<GTlsCertificate> failed_certificate_;
+  std::string failed_tls_url_, failed_tls_host_;
 };
 
 void answer_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler& serve) {

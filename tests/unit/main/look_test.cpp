@@ -19,7 +19,9 @@ TEST_F(Looks, AThemeRestylesTheWindowTheViewsAndThePagesAndIsKept) {
   EXPECT_FALSE(platform.window->options.dark);
   EXPECT_EQ(platform.window->options.frame, (Rgb{0xe7, 0xe6, 0xe2}));
   EXPECT_EQ(bar()->options.background, (Rgb{0xe7, 0xe6, 0xe2}));
-  EXPECT_EQ(view_of_tab(0)->options.background, (Rgb{0xf5, 0xf4, 0xf0}));
+  // The start page takes the look's page colour; a web page keeps the web's canvas.
+  EXPECT_EQ(view_of_tab(1)->options.background, (Rgb{0xf5, 0xf4, 0xf0}));
+  EXPECT_EQ(view_of_tab(0)->options.background, (Rgb{0xff, 0xff, 0xff}));
   EXPECT_EQ(last_state(bar())["theme"], "papier");
   EXPECT_TRUE(view_of_tab(1)->scripts.back().starts_with("window.veskLook && veskLook({\"theme\":\"papier\""));
   EXPECT_EQ(load_settings(root / "reglages.json", root).theme, "papier");

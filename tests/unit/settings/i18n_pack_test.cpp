@@ -10,6 +10,7 @@
 #include "settings/i18n/language.h"
 #include "settings/i18n/linux_texts.h"
 #include "settings/i18n/locale_pack.h"
+#include "main/errors/error_texts.h"
 #include "util/embedded.h"
 #include "util/json.h"
 
@@ -25,6 +26,8 @@ constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 22;
 constexpr std::size_t kCoreKeys = 4;
 constexpr std::size_t kPageToolKeys = 10;
+// The page a tab shows when its page could not be loaded.
+constexpr std::size_t kErrorPageKeys = 20;
 constexpr std::size_t kPatterns = 66;
 
 std::set<std::string> placeholders(const std::string& s) {
@@ -52,7 +55,7 @@ TEST(LocalePackData, HasTheTenLanguagesInDisplayOrder) {
       {"pt", "Português"}, {"ru", "Русский"}, {"ar", "العربية"},   {"zh", "中文"},   {"ja", "日本語"}};
   const LocalePack& pack = locale_pack();
   EXPECT_EQ(pack.langs, want);
-  EXPECT_EQ(pack.keys.size(), kInterfaceKeys + kLinuxKeys + kCoreKeys + kPageToolKeys);
+  EXPECT_EQ(pack.keys.size(), kInterfaceKeys + kLinuxKeys + kCoreKeys + kPageToolKeys + kErrorPageKeys);
   EXPECT_EQ(pack.pats.size(), kPatterns);
   EXPECT_EQ(pack.key_index.size(), pack.keys.size()) << "a French text is listed twice";
   EXPECT_EQ(pack.tables.count("fr"), 0u) << "French is the source and has no table";
@@ -164,6 +167,29 @@ TEST(LocalePackData, LinuxTextsAndExampleHintsArePackKeys) {
       if (code == "fr") continue;
       EXPECT_NE(translate_to(code, texts[i]), texts[i]) << code << ": " << texts[i];
     }
+  }
+}
+
+// The error page's texts come last, in this order, each in every language;
+// the two it shares with other pages are already in the pack.
+TEST(LocalePackData, ErrorPageTextsArePackKeys) {
+  using namespace error_texts;
+  const LocalePack& pack = locale_pack();
+  const std::vector<std::string_view> texts = {
+      kNoConnectionTitle, kNoConnectionText, kUnknownHostTitle, kUnknownHostText, kRefusedTitle,
+      kRefusedText, kTimedOutTitle, kTimedOutText, kRedirectsTitle, kRedirectsText,
+      kOtherTitle, kOtherText, kCertTitle, kCertExpired, kCertNotYetValid,
+      kCertUnknownIssuer, kCertWrongHost, kCertOther, kCertWarning, kContinueAnyway};
+  ASSERT_EQ(texts.size(), kErrorPageKeys);
+  const std::size_t first = pack.keys.size() - kErrorPageKeys;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    auto it = pack.key_index.find(std::string(texts[i]));
+    ASSERT_NE(it, pack.key_index.end()) << texts[i];
+    EXPECT_EQ(it->second, first + i) << "pack order: " << texts[i];
+  }
+  for (std::string_view shared : {kRetry, kBack}) {
+    EXPECT_TRUE(pack.key_index.count(std::string(shared))) << shared;
+    EXPECT_NE(translate_to("en", shared), std::string(shared)) << shared;
   }
 }
 

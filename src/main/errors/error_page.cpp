@@ -1,0 +1,104 @@
+#include "main/errors/error_page.h"
+
+#include <cctype>
+
+#include "main/errors/error_texts.h"
+#include "main/pages/templates.h"
+#include "settings/colour.h"
+#include "settings/i18n/language.h"
+#include "util/embedded.h"
+#include "util/text.h"
+
+namespace vesk {
+
+namespace {
+
+using namespace error_texts;
+
+std::string html_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string_view cert_text(CertProblem p) {
+  switch (p) {
+    case CertProblem::Expired: return kCertExpired;
+    case CertProblem::NotYetValid: return kCertNotYetValid;
+    case CertProblem::UnknownIssuer: return kCertUnknownIssuer;
+    case CertProblem::WrongHost: return kCertWrongHost;
+    case CertProblem::None:
+    case CertProblem::Other: break;
+  }
+  return kCertOther;
+}
+
+// The accent of the look: a built-in theme's own, or the personal one.
+Rgb accent_of(const Palette& p) {
+  for (const auto& [name, value] : p.shell_vars)
+    if (name == "--accent")
+      if (auto c = parse_colour(value)) return *c;
+  return builtin_theme(p.theme).seed_accent;
+}
+
+// Languages written right to left among the pack's.
+bool right_to_left(std::string_view lang) { return lang == "ar"; }
+
+}  // namespace
+
+ErrorWords error_words(const LoadFailure& f) {
+  switch (f.error) {
+    case LoadError::NoConnection: return {kNoConnectionTitle, kNoConnectionText, ""};
+    case LoadError::UnknownHost: return {kUnknownHostTitle, kUnknownHostText, ""};
+    case LoadError::Refused: return {kRefusedTitle, kRefusedText, ""};
+    case LoadError::TimedOut: return {kTimedOutTitle, kTimedOutText, ""};
+    case LoadError::TooManyRedirects: return {kRedirectsTitle, kRedirectsText, ""};
+    case LoadError::Certificate: return {kCertTitle, cert_text(f.cert), kCertWarning};
+    case LoadError::Other: break;
+  }
+  return {kOtherTitle, kOtherText, ""};
+}
+
+std::string error_page_html(const LoadFailure& f, const Palette& p, std::string_view lang, std::string_view token) {
+  ErrorWords w = error_words(f);
+  auto tr = [&](std::string_view key) { return key.empty() ? std::string() : html_text(translate_to(lang, key)); };
+  Rgb accent = accent_of(p);
+  Rgb ontext = luminance(accent) > 0.4f ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+  // The token is made by the core (hexadecimal), never by a page.
+  std::string token_js = "\"";
+  for (char c : token)
+    if (std::isxdigit(static_cast<unsigned char>(c))) token_js += c;
+  token_js += "\"";
+  return fill_template(
+      embedded("error.html"),
+      {{"{{LANG}}", html_text(lang)},
+       {"{{DIR}}", right_to_left(lang) ? "rtl" : "ltr"},
+       {"{{SCHEME}}", p.dark ? "dark" : "light"},
+       {"{{TITLE}}", tr(w.title)},
+       {"{{TEXT}}", tr(w.text)},
+       {"{{WARNING}}", tr(w.warning)},
+       {"{{URL}}", html_text(to_valid_utf8(f.url))},
+       {"{{KIND}}", f.error == LoadError::Certificate ? "cert" : "net"},
+       {"{{RETRY}}", tr(kRetry)},
+       {"{{BACK}}", tr(kBack)},
+       {"{{CONTINUE}}", tr(kContinueAnyway)},
+       {"{{TOKEN}}", token_js},
+       {"{{BG}}", colour_text(p.page_bg)},
+       {"{{FG}}", colour_text(p.caption_text)},
+       {"{{MUTED}}", colour_text(mix(p.caption_text, p.page_bg, 0.45f))},
+       {"{{BORDER}}", colour_text(mix(p.page_bg, p.caption_text, 0.18f))},
+       {"{{ACCENT}}", colour_text(accent)},
+       {"{{ONTEXT}}", colour_text(ontext)}});
+}
+
+}  // namespace vesk
