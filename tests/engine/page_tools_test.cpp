@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine_fixture.h"
+#include "platform/gtk/gobject_ptr.h"
 #include "loopback_server.h"
 
 namespace vesk {
@@ -175,8 +176,18 @@ TEST_F(PageTools, AStartPageThatGoesToASiteLeavesTheSharedProcess) {
   (*a)->load_url("http://vesk.localhost/start");
   (*b)->load_url("http://vesk.localhost/start");
   ASSERT_TRUE(spin_until([&] { return a_loads == 1 && b_loads == 1; }));
+  // The start pages are drawn without the GL compositor; the site gets the
+  // engine's own choice back.
+  auto policy = [](View& v) {
+    return webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(gtk::engine_view_of(v)));
+  };
+  gtk::GObjectPtr<WebKitSettings> fresh(webkit_settings_new());
+  WebKitHardwareAccelerationPolicy engine_choice = webkit_settings_get_hardware_acceleration_policy(fresh.get());
+  EXPECT_EQ(policy(**a), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   (*a)->load_url(server.base() + "/site");
   ASSERT_TRUE(spin_until([&] { return a_loads == 2; }));
+  EXPECT_EQ(policy(**a), engine_choice);
+  EXPECT_EQ(policy(**b), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_web_view_terminate_web_process(gtk::engine_view_of(**a));
   ASSERT_TRUE(spin_until([&] { return a_gone == 1; }));
   spin_until([] { return false; }, 1000);

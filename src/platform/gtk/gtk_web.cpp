@@ -119,6 +119,14 @@ class GtkView final : public View {
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), options.kind != ViewKind::Shell);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+    // The program's own pages are plain documents: drawn without the GL
+    // compositor they cost a few MiB each instead of some forty (its
+    // buffers live in RAM wherever GL is done in software). A start page
+    // that goes to a site gets the engine's own choice back at its commit.
+    engine_policy_ = webkit_settings_get_hardware_acceleration_policy(settings.get());
+    software_ = options.own_page || options.kind != ViewKind::Content;
+    if (software_)
+      webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GObjectPtr<WebKitWebsitePolicies> policies(
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 
@@ -160,6 +168,10 @@ class GtkView final : public View {
       if (v->handlers_.on_load) {
         if (e == WEBKIT_LOAD_STARTED) v->handlers_.on_load(true, v->url());
         if (e == WEBKIT_LOAD_FINISHED) v->handlers_.on_load(false, v->url());
+      }
+      if (e == WEBKIT_LOAD_COMMITTED && v->software_ && v->kind_ == ViewKind::Content && !v->shows_own_page()) {
+        v->software_ = false;
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(v->web_), v->engine_policy_);
       }
       if (e == WEBKIT_LOAD_COMMITTED || e == WEBKIT_LOAD_FINISHED) v->report_state();
     }), this);
@@ -459,6 +471,8 @@ class GtkView final : public View {
   GtkPlatform& platform_;
   WebKitNetworkSession* session_;
   std::string find_text_;
+  WebKitHardwareAccelerationPolicy engine_policy_{};
+  bool software_ = false;
   ViewKind kind_;
   ViewHandlers handlers_;
   GObjectPtr<WebKitUserContentManager> ucm_;
