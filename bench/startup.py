@@ -36,10 +36,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def tree_memory_kib(pid):
-    """(RSS, PSS) summed over the process tree. RSS counts a shared library
-    once per process that maps it; PSS splits shared pages among them, so its
-    sum is what the tree really holds."""
+def process_tree(pid):
+    """pid and every process below it."""
     children = {}
     for p in os.listdir("/proc"):
         if p.isdigit():
@@ -49,10 +47,20 @@ def tree_memory_kib(pid):
                 children.setdefault(ppid, []).append(int(p))
             except OSError:
                 pass
-    rss, pss, todo = 0, 0, [pid]
+    tree, todo = [], [pid]
     while todo:
         q = todo.pop()
+        tree.append(q)
         todo += children.get(q, [])
+    return tree
+
+
+def tree_memory_kib(pid):
+    """(RSS, PSS) summed over the process tree. RSS counts a shared library
+    once per process that maps it; PSS splits shared pages among them, so its
+    sum is what the tree really holds."""
+    rss, pss = 0, 0
+    for q in process_tree(pid):
         try:
             with open(f"/proc/{q}/smaps_rollup") as f:
                 for line in f:

@@ -18,42 +18,18 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from startup import MINIBROWSER, tree_memory_kib  # noqa: E402
+from startup import MINIBROWSER, Handler, process_tree, tree_memory_kib  # noqa: E402
 
 TABS = 20
-PAGE = b"<html><head><title>page</title></head><body><h1>bench</h1><p>twenty tabs</p></body></html>"
-
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(PAGE)))
-        self.end_headers()
-        self.wfile.write(PAGE)
-
-    def log_message(self, *a):
-        pass
 
 
 def web_processes(pid):
     """The web processes among the descendants of pid."""
-    children = {}
-    for p in os.listdir("/proc"):
-        if p.isdigit():
-            try:
-                with open(f"/proc/{p}/stat") as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(p))
-            except OSError:
-                pass
-    count, todo = 0, list(children.get(pid, []))
-    while todo:
-        q = todo.pop()
-        todo += children.get(q, [])
+    count = 0
+    for q in process_tree(pid):
         try:
             with open(f"/proc/{q}/cmdline", "rb") as f:
-                count += b"WebKitWebProcess" in f.read()
+                count += f.read().split(b"\0")[0].endswith(b"WebKitWebProcess")
         except OSError:
             pass
     return count

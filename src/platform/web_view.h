@@ -38,10 +38,8 @@ struct ViewHandlers {
   std::function<void(PageState)> on_page_state;
   // The matches of the last find() in the whole page.
   std::function<void(unsigned matches)> on_find;
-  // The top document was committed (its content began to arrive). tls_errors:
-  // it came over a connection whose certificate the engine found fault with
-  // and the person let through.
-  std::function<void(std::string url, bool tls_errors)> on_committed;
+  // The top document was committed (its content began to arrive).
+  std::function<void(std::string url)> on_committed;
   // The top document could not be loaded. Loads that were stopped, replaced
   // or turned into downloads are not failures.
   std::function<void(LoadFailure failure)> on_load_failed;
@@ -91,7 +89,6 @@ class View {
   virtual void eval(const std::string& script) = 0;
   virtual std::string url() const = 0;
   virtual void focus() = 0;
-  virtual void open_devtools() = 0;
   virtual void clear_browser_cache() = 0;
   // Low memory use for background tabs; a no-op where the engine has none.
   virtual void set_memory_low(bool low) = 0;

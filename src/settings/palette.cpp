@@ -34,7 +34,7 @@ Palette personal_palette(const Settings& s) {
   Rgb panel = mix(bg, light ? kWhite : kBlack, light ? 0.35f : 0.10f);
   Rgb ontext = luminance(accent) > 0.4f ? kBlack : kWhite;
 
-  Palette p{"perso", !light, bg, frame, text, {}, {}};
+  Palette p{"perso", !light, bg, frame, text, accent, {}, {}};
   p.shell_vars = {
       {"--frame", colour_text(frame)},   {"--bar", colour_text(bg)},
       {"--tab", colour_text(tab)},       {"--field", colour_text(field)},
@@ -87,7 +87,7 @@ const BuiltinTheme& builtin_theme(std::string_view id) {
 
 Palette builtin_palette(std::string_view id) {
   const BuiltinTheme& t = builtin_theme(id);
-  return {std::string(t.id), t.dark, t.page_bg, t.frame, t.caption_text, {}, {}};
+  return {std::string(t.id), t.dark, t.page_bg, t.frame, t.caption_text, t.seed_accent, {}, {}};
 }
 
 Palette palette_of(const Settings& settings) {

@@ -21,6 +21,7 @@ struct Palette {
   Rgb page_bg;
   Rgb frame;
   Rgb caption_text;
+  Rgb accent;          // buttons and marks drawn outside the shell's style sheet
   CssVars shell_vars;  // empty for a built-in theme (the pages carry those)
   CssVars start_vars;  // likewise
 };

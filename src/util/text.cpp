@@ -66,6 +66,22 @@ std::string percent_encode_unreserved(std::string_view bytes) {
   return out;
 }
 
+std::string html_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string_view trim_ascii(std::string_view s) {
   constexpr std::string_view ws = " \t\r\n\f\v";
   auto b = s.find_first_not_of(ws);

@@ -19,6 +19,10 @@ std::string to_valid_utf8(std::string_view bytes);
 // %XX with upper-case hex digits: one component of a path or query.
 std::string percent_encode_unreserved(std::string_view bytes);
 
+// Text for an HTML document, in element content or a quoted attribute:
+// & < > " ' written as character references.
+std::string html_text(std::string_view text);
+
 // Trims ASCII white space (space, tab, CR, LF, FF, VT) from both ends.
 std::string_view trim_ascii(std::string_view s);
 

@@ -116,33 +116,27 @@ def socket_inodes(pid):
     return inodes
 
 
+def proc_net_rows(table):
+    """The rows of /proc/net/<table> below its heading, split into fields."""
+    with open(f"/proc/net/{table}") as f:
+        next(f)
+        return [line.split() for line in f]
+
+
 def listening_tcp_ports(pid):
     """The loopback TCP ports a process listens on (the background video's
-    listener in vesk), read from /proc/net/tcp."""
+    listener in vesk)."""
     inodes = socket_inodes(pid)
-    ports = []
-    with open("/proc/net/tcp") as f:
-        next(f)
-        for line in f:
-            fields = line.split()
-            local, state, inode = fields[1], fields[3], fields[9]
-            if state == "0A" and inode in inodes and local.startswith("0100007F:"):
-                ports.append(int(local.split(":")[1], 16))
-    return ports
+    return [int(row[1].split(":")[1], 16) for row in proc_net_rows("tcp")
+            if row[3] == "0A" and row[9] in inodes and row[1].startswith("0100007F:")]
 
 
 def listening_unix_paths(pid):
     """The paths of the Unix sockets a process listens on (its instance
-    channel), read from /proc/net/unix."""
+    channel)."""
     inodes = socket_inodes(pid)
-    paths = []
-    with open("/proc/net/unix") as f:
-        next(f)
-        for line in f:
-            fields = line.split()
-            if len(fields) >= 8 and fields[6] in inodes and int(fields[3], 16) & 0x10000:
-                paths.append(fields[7])
-    return paths
+    return [row[7] for row in proc_net_rows("unix")
+            if len(row) >= 8 and row[6] in inodes and int(row[3], 16) & 0x10000]
 
 
 class Tricklers:

@@ -25,7 +25,8 @@ class ErrorPages : public testing::EngineTest {
   // What a content view reports, as the core would hear it.
   struct Heard {
     std::vector<LoadFailure> failures;
-    std::vector<std::pair<std::string, bool>> commits;
+    std::vector<std::string> commits;
+    PageState state;
     std::vector<std::string> navigations, messages;
     std::string title;
     bool finished = false;
@@ -42,7 +43,8 @@ class ErrorPages : public testing::EngineTest {
         .on_navigation = [&h](const std::string& u) { h.navigations.push_back(u); return true; },
         .on_title = [&h](std::string t) { h.title = std::move(t); },
         .on_load = [&h](bool started, std::string) { h.finished = !started; },
-        .on_committed = [&h](std::string u, bool tls) { h.commits.emplace_back(std::move(u), tls); },
+        .on_page_state = [&h](PageState s) { h.state = s; },
+        .on_committed = [&h](std::string u) { h.commits.push_back(std::move(u)); },
         .on_load_failed = [&h](LoadFailure f) { h.failures.push_back(std::move(f)); },
     };
     auto v = context->create_view(std::move(options));
@@ -57,15 +59,9 @@ class ErrorPages : public testing::EngineTest {
 
 // A port nothing listens on.
 int closed_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
+  testing::LoopbackSocket s = testing::bind_loopback();
+  ::close(s.fd);
+  return s.port;
 }
 
 // The colour at the middle of what the view shows.
@@ -95,7 +91,7 @@ TEST_F(ErrorPages, APageWithoutBackgroundIsWhiteInADarkLookAndOwnPagesKeepTheLoo
   View* v = content_view(h);
   // The core's answer to each commit.
   auto follow = [&] {
-    for (auto& [url, tls] : h.commits) v->set_background(page_canvas(url, dark));
+    for (auto& url : h.commits) v->set_background(page_canvas(url, dark));
     h.commits.clear();
   };
   v->load_url(server.base() + "/plain");
@@ -137,7 +133,7 @@ TEST_F(ErrorPages, EachLocalFailureIsNamedAndShowsOurPageInTheInterfaceLanguage)
       v->show_error_page(error_page_html(f, look, lang, ""), f.url);
       ASSERT_TRUE(spin_until([&] { return h.title == title_in(lang, f); })) << lang << " " << c.url << ": " << h.title;
       ASSERT_TRUE(spin_until([&] { return !h.commits.empty(); }));
-      EXPECT_EQ(h.commits.back(), std::make_pair(c.url, false)) << "the page stands at the failed address";
+      EXPECT_EQ(h.commits.back(), c.url) << "the page stands at the failed address";
       EXPECT_EQ(v->url(), c.url);
     }
     EXPECT_NE(title_in("fr", f), title_in("en", f));
@@ -173,7 +169,8 @@ TEST_F(ErrorPages, ACertificateFaultIsPassedForThatHostOfThatSessionOnly) {
   v->allow_certificate("https://another.example/");  // not what failed: nothing
   v->allow_certificate(url);
   ASSERT_TRUE(spin_until([&] { return h.title == "behind"; }));
-  EXPECT_EQ(h.commits.back(), std::make_pair(url, true)) << "the page is marked as having TLS errors";
+  EXPECT_EQ(h.commits.back(), url);
+  EXPECT_FALSE(h.state.secure) << "a page behind a certificate let through is not secure";
 
   // The same server under another name, or from a private view's session,
   // is refused again.

@@ -1,6 +1,8 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 for engine tests: fixed answers by path,
 // every asked path recorded.
+#include "loopback_socket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,14 +27,9 @@ struct Answer {
 class LoopbackServer {
  public:
   explicit LoopbackServer(std::map<std::string, Answer> routes) : routes_(std::move(routes)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    LoopbackSocket s = bind_loopback();
+    fd_ = s.fd;
+    port_ = s.port;
     ::listen(fd_, 16);
     thread_ = std::thread([this] { serve(); });
   }

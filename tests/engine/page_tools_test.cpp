@@ -159,7 +159,7 @@ namespace {
 TEST_F(PageTools, AStartPageThatGoesToASiteLeavesTheSharedProcess) {
   LoopbackServer server({{"/site", {.body = "<p>site</p>"}}});
   int a_gone = 0, b_gone = 0, a_loads = 0, b_loads = 0;
-  auto spec = [&](int& gone, int& loads) {
+  auto start_page_view = [&](int& gone, int& loads) {
     ViewSpec o;
     o.kind = ViewKind::Content;
     o.own_page = true;
@@ -170,8 +170,8 @@ TEST_F(PageTools, AStartPageThatGoesToASiteLeavesTheSharedProcess) {
     o.handlers.on_process_gone = [&gone] { ++gone; };
     return o;
   };
-  auto a = context->create_view(spec(a_gone, a_loads));
-  auto b = context->create_view(spec(b_gone, b_loads));
+  auto a = context->create_view(start_page_view(a_gone, a_loads));
+  auto b = context->create_view(start_page_view(b_gone, b_loads));
   ASSERT_TRUE(a && b);
   (*a)->load_url("http://vesk.localhost/start");
   (*b)->load_url("http://vesk.localhost/start");

@@ -2,6 +2,8 @@
 // An HTTPS server on 127.0.0.1 for engine tests, with a certificate from
 // tests/data/tls: every request gets the same page. Handshakes the browser
 // refuses are counted and dropped.
+#include "loopback_socket.h"
+
 #include <gio/gio.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,14 +19,9 @@ class TlsServer {
  public:
   TlsServer(const std::string& pem, std::string body) : body_(std::move(body)) {
     cert_ = g_tls_certificate_new_from_file(pem.c_str(), nullptr);
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    LoopbackSocket s = bind_loopback();
+    fd_ = s.fd;
+    port_ = s.port;
     ::listen(fd_, 16);
     thread_ = std::thread([this] { serve(); });
   }

@@ -38,7 +38,7 @@ void cmd_panel(AppState& s, const IpcMessage& m) {
 
 void cmd_key(AppState& s, const IpcMessage& m) { key_action(s, text_arg(m.body, "a")); }
 
-void cmd_devtools(AppState& s, const IpcMessage&) { open_devtools(s); }
+void cmd_devtools(AppState& s, const IpcMessage&) { toggle_devtools(s); }
 
 void cmd_restart(AppState& s, const IpcMessage&) { request_quit(s, true); }
 

@@ -15,22 +15,6 @@ namespace {
 
 using namespace error_texts;
 
-std::string html_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string_view cert_text(CertProblem p) {
   switch (p) {
     case CertProblem::Expired: return kCertExpired;
@@ -41,14 +25,6 @@ std::string_view cert_text(CertProblem p) {
     case CertProblem::Other: break;
   }
   return kCertOther;
-}
-
-// The accent of the look: a built-in theme's own, or the personal one.
-Rgb accent_of(const Palette& p) {
-  for (const auto& [name, value] : p.shell_vars)
-    if (name == "--accent")
-      if (auto c = parse_colour(value)) return *c;
-  return builtin_theme(p.theme).seed_accent;
 }
 
 // Languages written right to left among the pack's.
@@ -72,7 +48,7 @@ ErrorWords error_words(const LoadFailure& f) {
 std::string error_page_html(const LoadFailure& f, const Palette& p, std::string_view lang, std::string_view token) {
   ErrorWords w = error_words(f);
   auto tr = [&](std::string_view key) { return key.empty() ? std::string() : html_text(translate_to(lang, key)); };
-  Rgb accent = accent_of(p);
+  Rgb accent = p.accent;
   Rgb ontext = luminance(accent) > 0.4f ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
   // The token is made by the core (hexadecimal), never by a page.
   std::string token_js = "\"";

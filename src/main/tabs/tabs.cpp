@@ -55,6 +55,18 @@ constexpr std::size_t kClosedKept = 25;
 // only the start page starts as "Nouvel onglet".
 std::string first_title(const std::string& url) { return is_internal_url(url) ? kNewTabTitle : ""; }
 
+// A tab with a new view on `url` (or on a closed tab's history), not yet in
+// the list; a toast says why when the view cannot be made.
+std::optional<Tab> make_tab(AppState& s, const std::string& url, bool ghost, const std::string& history = "") {
+  TabId id = s.tabs.next_tab_id++;
+  auto view = create_content_view(s, id, url, ghost, history);
+  if (!view) {
+    toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
+    return std::nullopt;
+  }
+  return Tab{id, std::move(*view), first_title(url), url, true, ghost, false};
+}
+
 }  // namespace
 
 bool is_usable_icon(std::string_view d) {
@@ -88,13 +100,7 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
     tab->loading = false;
     tab->painted = true;
   } else {
-    TabId id = s.tabs.next_tab_id++;
-    auto view = create_content_view(s, id, url, private_mode);
-    if (view) {
-      tab = Tab{id, std::move(*view), first_title(url), url, true, private_mode, false};
-    } else {
-      toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
-    }
+    tab = make_tab(s, url, private_mode);
   }
   if (tab) {
     TabId id = tab->id;
@@ -111,30 +117,22 @@ void open_url(AppState& s, const std::string& url, bool private_mode) {
 
 void open_link(AppState& s, const std::string& url, std::optional<TabId> from, bool background) {
   Tab* opener = from ? find_tab(s, *from) : nullptr;
+  Tab* source = opener ? opener : active_tab(s);
   // A link in a ghost tab opens a ghost tab: nothing it leads to is kept.
-  bool ghost = opener ? opener->ghost : false;
-  if (!opener) {
-    Tab* active = active_tab(s);
-    ghost = active && active->ghost;
-  }
+  bool ghost = source && source->ghost;
   if (!background || !opener) {
     open_url(s, url, ghost);
     return;
   }
   if (panel_page_for(url)) return;
-  TabId id = s.tabs.next_tab_id++;
-  auto view = create_content_view(s, id, url, ghost);
-  if (!view) {
-    toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
-    return;
-  }
+  std::optional<Tab> tab = make_tab(s, url, ghost);
+  if (!tab) return;
   // Behind the page it came from, right after its tab and the tabs opened
   // from it before.
   std::size_t at = index_of(s, opener->id) + 1;
   while (at < s.tabs.list.size() && s.tabs.list[at].opener == opener->id) ++at;
-  Tab tab{id, std::move(*view), first_title(url), url, true, ghost, false};
-  tab.opener = opener->id;
-  s.tabs.list.insert(s.tabs.list.begin() + static_cast<std::ptrdiff_t>(at), std::move(tab));
+  tab->opener = opener->id;
+  s.tabs.list.insert(s.tabs.list.begin() + static_cast<std::ptrdiff_t>(at), std::move(*tab));
   update_memory_targets(s);
   push_bar_state(s);
   schedule_spare(s);
@@ -144,13 +142,10 @@ void reopen_closed_tab(AppState& s) {
   if (s.tabs.closed.empty()) return;
   ClosedTab c = std::move(s.tabs.closed.back());
   s.tabs.closed.pop_back();
-  TabId id = s.tabs.next_tab_id++;
-  auto view = create_content_view(s, id, c.url, false, c.history);
-  if (!view) {
-    toast(s, "Impossible d'ouvrir l'onglet : " + view.error());
-    return;
-  }
-  s.tabs.list.push_back(Tab{id, std::move(*view), first_title(c.url), c.url, true, false, false});
+  std::optional<Tab> tab = make_tab(s, c.url, false, c.history);
+  if (!tab) return;
+  TabId id = tab->id;
+  s.tabs.list.push_back(std::move(*tab));
   select_tab(s, id, true);
 }
 
@@ -280,7 +275,7 @@ Tab* current_content_tab(AppState& s) {
   return nullptr;
 }
 
-void open_devtools(AppState& s) {
+void toggle_devtools(AppState& s) {
   if (Tab* t = current_content_tab(s); t && t->view) t->view->toggle_devtools();
 }
 
@@ -335,7 +330,7 @@ void key_action(AppState& s, const std::string& a) {
   else if (a == "back") with_page(s, [](View& v) { v.go_back(); });
   else if (a == "forward") with_page(s, [](View& v) { v.go_forward(); });
   else if (a == "print") with_page(s, [](View& v) { v.print(); });
-  else if (a == "devtools") open_devtools(s);
+  else if (a == "devtools") toggle_devtools(s);
   else if (a == "panel") toggle_panel(s, std::nullopt);
   // The find box and the zoom claim their keys as "key.<action>" commands.
   else if (CommandHandler h = find_command("key." + a)) h(s, IpcMessage{});

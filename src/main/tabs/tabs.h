@@ -37,7 +37,7 @@ void focus_address_bar(AppState& s);
 void focus_active_tab(AppState& s);
 Tab* current_content_tab(AppState& s);
 // Shows or hides the developer tools of the page in front.
-void open_devtools(AppState& s);
+void toggle_devtools(AppState& s);
 // Acts on the view of the active tab when it is a page (not the settings).
 void with_page(AppState& s, const std::function<void(View&)>& act);
 

@@ -7,26 +7,9 @@
 #include "settings/i18n/language.h"
 #include "settings/i18n/linux_texts.h"
 #include "util/json.h"
+#include "util/text.h"
 
 namespace vesk {
-
-namespace {
-
-std::string html_text(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string crashed_page_html(const std::string& url, bool dark) {
   std::string target = url.empty() ? std::string(kStartUrl) : url;

@@ -82,9 +82,7 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   };
   options.handlers.on_fullscreen = [proxy, tab](bool on) { proxy->post(FullScreenChanged{tab, on}); };
   options.handlers.on_process_gone = [proxy, tab] { proxy->post(WebProcessGone{tab}); };
-  // Whether the page came over a faulty certificate reaches the bar with
-  // the page's state (on_page_state).
-  options.handlers.on_committed = [proxy, tab](std::string u, bool) {
+  options.handlers.on_committed = [proxy, tab](std::string u) {
     proxy->post(PageCommitted{tab, std::move(u)});
   };
   options.handlers.on_load_failed = [proxy, tab](LoadFailure f) { proxy->post(LoadFailed{tab, std::move(f)}); };

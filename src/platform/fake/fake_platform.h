@@ -81,14 +81,13 @@ class FakeView final : public View {
   void eval(const std::string& s) override { scripts.push_back(s); }
   std::string url() const override { return current_url; }
   void focus() override { ++focused; }
-  void open_devtools() override { ++devtools; }
   void clear_browser_cache() override { ++cache_clears; }
   void set_memory_low(bool low) override { memory_low = low; }
   void go_back() override { actions.push_back("back"); }
   void go_forward() override { actions.push_back("forward"); }
   void reload() override { actions.push_back("reload"); }
   void stop() override { actions.push_back("stop"); }
-  void toggle_devtools() override { devtools_shown = !devtools_shown; ++devtools; }
+  void toggle_devtools() override { devtools_shown = !devtools_shown; }
   void find(const std::string& text, int step) override { finds.emplace_back(text, step); }
   void find_finish() override { actions.push_back("find_finish"); }
   void set_zoom(double level) override { zoom = level; }
@@ -109,7 +108,7 @@ class FakeView final : public View {
   bool visible;
   std::string html, base_url, current_url;
   std::vector<std::string> loads, scripts;
-  int focused = 0, devtools = 0, cache_clears = 0;
+  int focused = 0, cache_clears = 0;
   bool memory_low = false;
   // Calls to the navigation, find and print methods, in order.
   std::vector<std::string> actions;

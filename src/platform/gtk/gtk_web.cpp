@@ -169,10 +169,7 @@ class GtkView final : public View {
         if (e == WEBKIT_LOAD_STARTED) v->handlers_.on_load(true, v->url());
         if (e == WEBKIT_LOAD_FINISHED) v->handlers_.on_load(false, v->url());
       }
-      if (e == WEBKIT_LOAD_COMMITTED && v->software_ && v->kind_ == ViewKind::Content && !v->shows_own_page()) {
-        v->software_ = false;
-        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(v->web_), v->engine_policy_);
-      }
+      if (e == WEBKIT_LOAD_COMMITTED) v->committed();
       if (e == WEBKIT_LOAD_COMMITTED || e == WEBKIT_LOAD_FINISHED) v->report_state();
     }), this);
     g_signal_connect(webkit_web_view_get_back_forward_list(web_), "changed",
@@ -183,13 +180,6 @@ class GtkView final : public View {
     g_signal_connect(finder, "counted-matches", G_CALLBACK(+[](WebKitFindController*, guint n, gpointer self) {
       auto* v = static_cast<GtkView*>(self);
       if (v->handlers_.on_find) v->handlers_.on_find(n);
-    }), this);
-    g_signal_connect(web_, "load-changed", G_CALLBACK(+[](WebKitWebView* web, WebKitLoadEvent e, gpointer self) {
-      auto* v = static_cast<GtkView*>(self);
-      if (e != WEBKIT_LOAD_COMMITTED || !v->handlers_.on_committed) return;
-      GTlsCertificateFlags errors{};
-      bool tls = webkit_web_view_get_tls_info(web, nullptr, &errors);
-      v->handlers_.on_committed(v->url(), tls && errors != 0);
     }), this);
     g_signal_connect(web_, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(web_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
@@ -259,11 +249,6 @@ class GtkView final : public View {
     return u ? to_core_url(u) : "";
   }
   void focus() override { gtk_widget_grab_focus(widget_); }
-  void open_devtools() override {
-    WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_);
-    webkit_web_inspector_show(inspector);
-    webkit_web_inspector_detach(inspector);
-  }
   void clear_browser_cache() override {
     WebKitWebsiteDataManager* m = webkit_network_session_get_website_data_manager(session_);
     webkit_website_data_manager_clear(
@@ -290,8 +275,12 @@ class GtkView final : public View {
   void stop() override { webkit_web_view_stop_loading(web_); }
   void toggle_devtools() override {
     WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_);
-    if (webkit_web_inspector_get_web_view(inspector)) webkit_web_inspector_close(inspector);
-    else open_devtools();
+    if (webkit_web_inspector_get_web_view(inspector)) {
+      webkit_web_inspector_close(inspector);
+      return;
+    }
+    webkit_web_inspector_show(inspector);
+    webkit_web_inspector_detach(inspector);
   }
   void find(const std::string& text, int step) override {
     WebKitFindController* finder = webkit_web_view_get_find_controller(web_);
@@ -353,6 +342,14 @@ class GtkView final : public View {
     if (!item) return false;
     webkit_web_view_go_to_back_forward_list_item(web_, item);
     return true;
+  }
+
+  void committed() {
+    if (software_ && kind_ == ViewKind::Content && !shows_own_page()) {
+      software_ = false;
+      webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_), engine_policy_);
+    }
+    if (handlers_.on_committed) handlers_.on_committed(url());
   }
 
   void report_state() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "util/text.h"
 #include "util/url/percent_encode.h"
 
 namespace vesk::url {
@@ -92,20 +93,18 @@ bool hidden_or_directional(UChar32 c) {
          (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
-bool is_hex(char c) { return is_ascii_hex_digit(c); }
-
 // Decodes each run of %XX escapes whose bytes are whole non-ASCII UTF-8
 // letters that may be shown; everything else is copied as it is.
 std::string readable_rest(std::string_view rest) {
   std::string out;
   std::size_t i = 0;
   while (i < rest.size()) {
-    if (rest[i] != '%' || i + 2 >= rest.size() || !is_hex(rest[i + 1]) || !is_hex(rest[i + 2])) {
+    if (rest[i] != '%' || i + 2 >= rest.size() || !is_ascii_hex_digit(rest[i + 1]) || !is_ascii_hex_digit(rest[i + 2])) {
       out += rest[i++];
       continue;
     }
     std::size_t end = i;
-    while (end + 2 < rest.size() && rest[end] == '%' && is_hex(rest[end + 1]) && is_hex(rest[end + 2])) end += 3;
+    while (end + 2 < rest.size() && rest[end] == '%' && is_ascii_hex_digit(rest[end + 1]) && is_ascii_hex_digit(rest[end + 2])) end += 3;
     std::string_view run = rest.substr(i, end - i);
     std::string bytes = percent_decode(run);
     // Walk the decoded bytes one character at a time, keeping the escapes of
@@ -127,22 +126,12 @@ std::string readable_rest(std::string_view rest) {
   return out;
 }
 
-bool starts_with_ci(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string readable_url(std::string_view url) {
   std::size_t scheme_end;
-  if (starts_with_ci(url, "https://")) scheme_end = 8;
-  else if (starts_with_ci(url, "http://")) scheme_end = 7;
+  if (starts_with_ascii_ci(url, "https://")) scheme_end = 8;
+  else if (starts_with_ascii_ci(url, "http://")) scheme_end = 7;
   else return std::string(url);
   std::string_view after = url.substr(scheme_end);
   std::size_t authority_end = after.find_first_of("/?#");

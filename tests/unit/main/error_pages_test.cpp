@@ -33,7 +33,7 @@ TEST_F(ErrorPages, WebPagesGetTheWebCanvasOwnPagesTheLooksColour) {
       {"about:blank", look},
   };
   for (const auto& c : cases) {
-    v->options.handlers.on_committed(c.url, false);
+    v->options.handlers.on_committed(c.url);
     platform.fake_loop.deliver(LoopEvent::Wake);
     EXPECT_EQ(v->options.background, c.want) << c.url;
   }
@@ -42,15 +42,15 @@ TEST_F(ErrorPages, WebPagesGetTheWebCanvasOwnPagesTheLooksColour) {
   const TabId tab = state->tabs.list[0].id;
   v->options.handlers.on_load_failed({"https://down.example/", LoadError::Refused, CertProblem::None});
   platform.fake_loop.deliver(LoopEvent::Wake);
-  v->options.handlers.on_committed("https://down.example/", false);
+  v->options.handlers.on_committed("https://down.example/");
   platform.fake_loop.deliver(LoopEvent::Wake);
   EXPECT_EQ(v->options.background, look);
   post(NavigationStarting{tab, "https://down.example/"});
-  v->options.handlers.on_committed("https://down.example/", false);
+  v->options.handlers.on_committed("https://down.example/");
   platform.fake_loop.deliver(LoopEvent::Wake);
   EXPECT_EQ(v->options.background, kWhite);
   // A new look keeps web pages on their canvas.
-  v->options.handlers.on_committed("https://example.org/", false);
+  v->options.handlers.on_committed("https://example.org/");
   platform.fake_loop.deliver(LoopEvent::Wake);
   state->tabs.list[0].url = "https://example.org/";
   shell(R"({"cmd":"theme","id":"graphite"})");
@@ -108,7 +108,7 @@ TEST_F(ErrorPages, OnlyTheTabShowingTheCertificatePageMayContinueAndOnlyWhileItS
     a->options.handlers.on_load_failed({bad, LoadError::Certificate, CertProblem::UnknownIssuer});
     platform.fake_loop.deliver(LoopEvent::Wake);
     // The certificate page itself commits at the address that failed.
-    a->options.handlers.on_committed(bad, false);
+    a->options.handlers.on_committed(bad);
     platform.fake_loop.deliver(LoopEvent::Wake);
     return token_in(a->error_pages.back().first);
   };
@@ -131,7 +131,7 @@ TEST_F(ErrorPages, OnlyTheTabShowingTheCertificatePageMayContinueAndOnlyWhileItS
   post(NavigationStarting{ta, "https://elsewhere.example/"});
   say(ta, "cert.continue", token);
   token = fail_cert();
-  a->options.handlers.on_committed("https://elsewhere.example/", false);
+  a->options.handlers.on_committed("https://elsewhere.example/");
   platform.fake_loop.deliver(LoopEvent::Wake);
   say(ta, "cert.continue", token);
   EXPECT_EQ(a->allowed_certificates.size(), 1u);

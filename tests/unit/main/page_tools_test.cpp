@@ -178,6 +178,14 @@ TEST_F(PageTools, TheBarShowsHistoryLoadingSecurityAndTheReadableAddress) {
   key("stop");
   key("back");
   EXPECT_EQ(view_of_tab(0)->actions, (std::vector<std::string>{"stop", "back"}));
+
+  // F12 shows the page's developer tools, even from the settings tab, and
+  // hides them again.
+  key("devtools");
+  EXPECT_TRUE(view_of_tab(0)->devtools_shown);
+  key("panel");
+  key("devtools");
+  EXPECT_FALSE(view_of_tab(0)->devtools_shown);
 }
 
 TEST_F(PageTools, OnlyASmallPngFromTheTabsOwnPageBecomesItsIcon) {
