@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "main/app/feature.h"
 #include "main/app/layout.h"
 #include "main/app/loop.h"
 #include "main/downloads/engine_downloads.h"
@@ -77,6 +78,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   s->bar = std::move(*bar);
 
   s->vault.session = prepare_vault_state(dir.vault_file, loop.now());
+  for (const Feature* f : features())
+    if (f->start) f->start(*s);
 
   // The side column holds the games. Until their page exists it would show
   // nothing and could not be turned off, so it stays closed whatever the
