@@ -122,6 +122,9 @@ struct FavouritesState {
   Favs favs;
   // The start-up fetches wait until the first page is drawn.
   std::optional<TimePoint> icons_at;
+  // Fetches that found nothing change nothing shown: the file keeps their
+  // `tried` at the next save, or at this time, whichever comes first.
+  std::optional<TimePoint> save_at;
   SiteIconFetch fetch;
 };
 

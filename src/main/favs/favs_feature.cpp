@@ -27,6 +27,7 @@ bool is_openable(std::string_view url) {
 }
 
 void save_favs(AppState& s) {
+  s.favourites.save_at.reset();
   for (const std::string& icon : drop_unused(s.favourites.favs)) remove_icon(icons_dir(s), icon);
   (void)save_favs_file(favs_file(s), s.favourites.favs);  // the next change writes it again
   render_internal_pages(s, false);
@@ -38,13 +39,25 @@ void save_favs(AppState& s) {
 // Start-up work waits this long: the first page comes first.
 constexpr Millis kStartIconsDelay{3000};
 
-void fetch_icon(AppState& s, Fav& fav) {
-  fav.tried = true;
+// Fetches the icons of the given entries one after the other on one worker,
+// so that a long list never means a thread per entry.
+void fetch_icons(AppState& s, const std::vector<Fav*>& favs) {
+  if (favs.empty()) return;
+  std::vector<std::pair<std::uint32_t, std::string>> jobs;
+  for (Fav* f : favs) {
+    f->tried = true;
+    jobs.emplace_back(f->id, f->url);
+  }
   ProxyPtr proxy = s.proxy;
   SiteIconFetch fetch = s.favourites.fetch ? s.favourites.fetch
                                            : [](const std::string& url) { return fetch_site_icon(url); };
-  s.workers.run([proxy, fetch, id = fav.id, url = fav.url] { proxy->post(FavIconFetched{id, fetch(url)}); });
+  s.workers.run([proxy, fetch, jobs = std::move(jobs)] {
+    for (const auto& [id, url] : jobs)
+      if (!proxy->post(FavIconFetched{id, fetch(url)})) return;  // the program is closing
+  });
 }
+
+void fetch_icon(AppState& s, Fav& fav) { fetch_icons(s, {&fav}); }
 
 // The tab a favourite can be made of: a normal tab showing a page.
 Tab* starrable_tab(AppState& s) {
@@ -157,6 +170,10 @@ void home_edit(AppState& s, const IpcMessage& m) {
   save_favs(s);
 }
 
+// How long a found-nothing result waits to be written, so that a long list
+// of them is one save.
+constexpr Millis kTriedSaveDelay{1000};
+
 void icon_fetched(AppState& s, FavIconFetched& e) {
   Fav* f = favs_find(s.favourites.favs, static_cast<std::uint32_t>(e.fav));
   if (f && e.icon) {
@@ -164,9 +181,11 @@ void icon_fetched(AppState& s, FavIconFetched& e) {
     if (store_icon(icons_dir(s), name, e.icon->bytes)) {
       if (f->icon != name) remove_icon(icons_dir(s), f->icon);
       f->icon = name;
+      return save_favs(s);
     }
   }
-  save_favs(s);  // also when it failed: `tried` is kept
+  // Nothing to show: only `tried` is to be kept.
+  if (!s.favourites.save_at) s.favourites.save_at = s.platform->loop().now() + kTriedSaveDelay;
 }
 
 void on_event(AppState& s, UserEvent& e) {
@@ -178,14 +197,23 @@ void start(AppState& s) {
   s.favourites.icons_at = s.platform->loop().now() + kStartIconsDelay;
 }
 
-// The icons never looked for, once the window is up.
+// The icons never looked for, once the window is up; the file, once fetches
+// that found nothing have come back.
 std::optional<TimePoint> timer(AppState& s, TimePoint now) {
-  if (!s.favourites.icons_at) return std::nullopt;
-  if (now < *s.favourites.icons_at) return s.favourites.icons_at;
-  s.favourites.icons_at.reset();
-  for (Fav& f : s.favourites.favs.list)
-    if (!f.tried) fetch_icon(s, f);
-  return std::nullopt;
+  if (s.favourites.save_at && now >= *s.favourites.save_at) {
+    s.favourites.save_at.reset();
+    (void)save_favs_file(favs_file(s), s.favourites.favs);
+  }
+  if (s.favourites.icons_at && now >= *s.favourites.icons_at) {
+    s.favourites.icons_at.reset();
+    std::vector<Fav*> untried;
+    for (Fav& f : s.favourites.favs.list)
+      if (!f.tried) untried.push_back(&f);
+    fetch_icons(s, untried);
+  }
+  if (!s.favourites.icons_at) return s.favourites.save_at;
+  if (!s.favourites.save_at) return s.favourites.icons_at;
+  return std::min(*s.favourites.icons_at, *s.favourites.save_at);
 }
 
 void bar_section(AppState& s, OrderedJson& j) { j["fav"] = fav_state(s); }

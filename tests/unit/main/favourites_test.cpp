@@ -199,6 +199,26 @@ TEST_F(Favourites, OpeningAFavourite) {
     for (const auto& l : fake(t.view)->loads) EXPECT_FALSE(l.starts_with("javascript:"));
 }
 
+TEST_F(Favourites, AThousandEntriesNeverTriedAreFetchedOnOneWorker) {
+  std::string list = R"({"next": 1, "list": [)";
+  for (int i = 1; i <= 1000; ++i)
+    list += (i > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"name":"n","url":"https://noicon)" +
+            std::to_string(i) + R"(.example/","home":true})";
+  start_with(std::nullopt, list + "]}");
+  platform.fake_loop.advance(Millis(3100));
+  EXPECT_LE(state->workers.running(), 1);
+  settle();
+  {
+    std::lock_guard g(*lock);
+    EXPECT_EQ(asked->size(), 1000u);
+  }
+  // A thousand results that found nothing are one save, a moment later.
+  platform.fake_loop.advance(Millis(1100));
+  auto saved = read_favs_file(root / "favoris.json").favs.list;
+  ASSERT_EQ(saved.size(), 1000u);
+  EXPECT_TRUE(saved.back().tried);
+}
+
 TEST_F(Favourites, IconsAreLookedForOnceAcrossRestarts) {
   start_with(std::nullopt,
              R"({"next": 3, "list": [{"id": 1, "name": "A", "url": "https://noicon.example/", "home": true},
@@ -210,6 +230,7 @@ TEST_F(Favourites, IconsAreLookedForOnceAcrossRestarts) {
     ASSERT_EQ(asked->size(), 1u) << "only the entry never tried";
     EXPECT_EQ(asked->at(0), "https://noicon.example/");
   }
+  platform.fake_loop.advance(Millis(1100));
   EXPECT_TRUE(read_favs_file(root / "favoris.json").favs.list[0].tried) << "a failure is remembered";
 
   state.reset();
