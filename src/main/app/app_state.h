@@ -11,6 +11,7 @@
 
 #include "events/proxy.h"
 #include "main/errors/errors_state.h"
+#include "main/games/games_state.h"
 #include "main/server/page_cache.h"
 #include "main/startup/data_dir.h"
 #include "platform/platform.h"
@@ -159,6 +160,7 @@ struct AppState {
   VaultPart vault;
   Lifecycle lifecycle;
   ErrorsState errors;
+  GamesState games;
 };
 
 // Saves the settings file from the state's settings.

@@ -10,7 +10,6 @@ const Feature& privacy_feature();
 const Feature& favourites_feature();
 const Feature& downloads_feature();
 const Feature& extensions_feature();
-const Feature& games_feature();
 const Feature& audio_feature();
 const Feature& backup_feature();
 

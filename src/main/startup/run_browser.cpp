@@ -6,6 +6,7 @@
 #include "main/app/layout.h"
 #include "main/app/loop.h"
 #include "main/downloads/engine_downloads.h"
+#include "main/games/games_feature.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/internal_urls.h"
 #include "main/server/serve.h"
@@ -77,12 +78,10 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   s->bar = std::move(*bar);
 
   s->vault.session = prepare_vault_state(dir.vault_file, loop.now());
+  load_games_state(*s);
 
-  // The side column holds the games. Until their page exists it would show
-  // nothing and could not be turned off, so it stays closed whatever the
-  // stored setting says (the setting is kept for when it returns).
-  constexpr bool kGamesColumnBuilt = false;
-  if (kGamesColumnBuilt && s->settings.games_side) set_side_view(*s, true);
+  // The side column holds the games.
+  if (s->settings.games_side) set_side_view(*s, true);
   render_internal_pages(*s, false);
   open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
   s->tabs.spare_deadline = loop.now() + kSpareFirstDelay;
