@@ -28,6 +28,7 @@ try {
 // Transient edit states; each lasts until the next action or page switch.
 let confirmDel = null;          // key of the item showing "Sûr ?"
 let editTheme = 0;              // custom theme whose name field is open
+let editGame = 0;               // game shortcut whose name field is open
 // Lasting local choices.
 let dragging = false;           // a slider or a colour knob is held: no redraw
 let seeds = {};                 // values for inputs at the next drawing (an editor just opened)
@@ -220,6 +221,7 @@ function showPage(name) {
   keepPlace();
   confirmDel = null;
   editTheme = 0;
+  editGame = 0;
   seeds = {};
   autoFocus = "";
   $("pbody").scrollTop = 0;
@@ -273,7 +275,7 @@ function renderPanel(force) {
     const name = str(ps.name);
     page = pageOrMenu(name);
     keepPlace();
-    confirmDel = null; editTheme = 0; seeds = {}; autoFocus = "";
+    confirmDel = null; editTheme = 0; editGame = 0; seeds = {}; autoFocus = "";
     $("pbody").scrollTop = 0;
     force = true;
   }
@@ -310,6 +312,7 @@ function runAction(name, el, e) {
   if (!f) return;
   confirmDel = null;
   editTheme = 0;
+  editGame = 0;
   if (f(el, e) !== false) renderPanel(true);
 }
 
