@@ -28,7 +28,8 @@ try {
 // Transient edit states; each lasts until the next action or page switch.
 let confirmDel = null;          // key of the item showing "Sûr ?"
 let editTheme = 0;              // custom theme whose name field is open
-let editGame = 0;               // game shortcut whose name field is open
+// A page's own transient states are ended by the functions it adds here.
+const EDIT_RESETS = [];
 // Lasting local choices.
 let dragging = false;           // a slider or a colour knob is held: no redraw
 let seeds = {};                 // values for inputs at the next drawing (an editor just opened)
@@ -59,6 +60,11 @@ const card = (title, ...kids) => h("section", { class: "card" }, title ? h("h2",
 const hint = (text) => h("p", { class: "hint", text: text });
 const chip = (label, on, act, v, extra) => h("button", Object.assign({ type: "button", class: "chip" + (on ? " on" : ""), "data-act": act, "data-v": v }, extra || {}), label);
 const button = (label, cls, act, v) => h("button", { type: "button", class: "btn" + (cls ? " " + cls : ""), "data-act": act, "data-v": v }, label);
+// Icons more than one page uses.
+Object.assign(ICON, {
+  search: '<circle cx="11" cy="11" r="6.5"/><path d="M16 16l4 4"/>',
+  pencil: '<path d="M5 19l1-4 9.5-9.5a2.1 2.1 0 0 1 3 3L9 18z"/><path d="M13.5 7.5l3 3"/>',
+});
 const iconButton = (paths, title, act, v) => h("button", { type: "button", class: "ib sm", title: title, "data-act": act, "data-v": v }, svgEl(paths));
 
 // Two-step deletion: a cross first, then "Sûr ?", which sends `cmd` with `args`.
@@ -221,7 +227,7 @@ function showPage(name) {
   keepPlace();
   confirmDel = null;
   editTheme = 0;
-  editGame = 0;
+  for (const reset of EDIT_RESETS) reset();
   seeds = {};
   autoFocus = "";
   $("pbody").scrollTop = 0;
@@ -275,7 +281,7 @@ function renderPanel(force) {
     const name = str(ps.name);
     page = pageOrMenu(name);
     keepPlace();
-    confirmDel = null; editTheme = 0; editGame = 0; seeds = {}; autoFocus = "";
+    confirmDel = null; editTheme = 0; seeds = {}; autoFocus = "";
     $("pbody").scrollTop = 0;
     force = true;
   }
@@ -312,7 +318,7 @@ function runAction(name, el, e) {
   if (!f) return;
   confirmDel = null;
   editTheme = 0;
-  editGame = 0;
+  for (const reset of EDIT_RESETS) reset();
   if (f(el, e) !== false) renderPanel(true);
 }
 

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "extensions/extension_id.h"
-#include "extensions/http_fetch.h"
+#include "util/http_fetch.h"
 #include "extensions/package_unpack.h"
 
 namespace vesk {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "extensions/extension_id.h"
-#include "extensions/http_fetch.h"
+#include "util/http_fetch.h"
 #include "extensions/package_fetch.h"
 
 namespace vesk {

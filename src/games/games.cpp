@@ -6,22 +6,10 @@
 #include "favs/favs.h"
 #include "games/launchers.h"
 #include "util/text.h"
-#include "util/white_space.h"
 
 namespace vesk {
 
 namespace {
-
-// The first `max` code points of valid UTF-8 text.
-std::string first_code_points(std::string_view text, std::size_t max) {
-  std::size_t count = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // continuation byte
-    if (count == max) break;
-    ++count;
-  }
-  return std::string(text.substr(0, i));
-}
 
 constexpr std::string_view kDefaultKeys[] = {"steam", "discord", "epic", "battlenet", "twitch", "roblox"};
 
@@ -120,8 +108,7 @@ bool rename_game(Games& games, std::uint32_t id, std::string_view name) {
 }
 
 std::string user_game_name(std::string_view raw) {
-  std::string valid = to_valid_utf8(raw);
-  return first_code_points(trim_white_space(valid), kGameNameMax);
+  return typed_name(raw, kGameNameMax);
 }
 
 }  // namespace vesk

@@ -75,18 +75,6 @@ std::optional<Game> read_game(const Json& item, bool& complete) {
   return g;
 }
 
-// Until the settings file's own is shared: a file that cannot be read is
-// renamed aside whole, so a save never writes over it.
-std::optional<fs::path> move_aside(const fs::path& file) {
-  fs::path aside = file;
-  aside += ".bad";
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(aside, ec))) return std::nullopt;
-  fs::rename(file, aside, ec);
-  if (ec) return std::nullopt;
-  return aside;
-}
-
 }  // namespace
 
 ParsedGames parse_games(std::string_view text) {

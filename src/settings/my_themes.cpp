@@ -12,25 +12,11 @@ namespace vesk {
 
 namespace {
 
-// The first max_chars code points of valid UTF-8 text.
-std::string cut_chars(std::string_view s, std::size_t max_chars) {
-  std::size_t i = 0, chars = 0;
-  while (i < s.size() && chars < max_chars) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xc0) == 0x80) ++i;
-    ++chars;
-  }
-  return std::string(s.substr(0, i));
-}
-
 bool same_ascii_ci(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
 
 }  // namespace
 
-std::string theme_name(std::string_view raw) {
-  std::string valid = to_valid_utf8(raw);
-  return cut_chars(trim_white_space(valid), kMaxThemeNameChars);
-}
+std::string theme_name(std::string_view raw) { return typed_name(raw, kMaxThemeNameChars); }
 
 std::uint32_t take_theme_id(Settings& s) {
   constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
@@ -116,7 +102,7 @@ std::optional<std::uint32_t> duplicate_my_theme(Settings& s, std::uint32_t id) {
   if (!t) return std::nullopt;
   MyTheme copy = *t;  // before take_theme_id and push_back move things
   copy.id = take_theme_id(s);
-  copy.name = cut_chars(to_valid_utf8(copy.name + " 2"), kMaxThemeNameChars);
+  copy.name = first_chars(to_valid_utf8(copy.name + " 2"), kMaxThemeNameChars);
   s.my_themes.push_back(std::move(copy));
   return s.my_themes.back().id;
 }

@@ -289,19 +289,6 @@ std::optional<fs::path> choose_bad_slot(const fs::path& file, std::optional<std:
   return oldest ? oldest : bad_slot(file, kBadSlots);
 }
 
-// A settings file that exists but cannot be read (no permission, too large,
-// a folder) is moved aside whole: it could not be copied, and leaving it in
-// place would make every later save fail or overwrite it.
-std::optional<fs::path> move_aside(const fs::path& file) {
-  auto slot = choose_bad_slot(file, std::nullopt);
-  if (!slot) return std::nullopt;
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(*slot, ec))) return std::nullopt;
-  fs::rename(file, *slot, ec);
-  if (ec) return std::nullopt;
-  return slot;
-}
-
 }  // namespace
 
 ParsedSettings parse_settings(std::string_view text) {
@@ -351,6 +338,16 @@ Result<fs::path> keep_bad_copy(const fs::path& file, std::string_view bytes) {
   }
   if (auto w = write_file_atomic(*slot, bytes); !w) return fail(w.error());
   return *slot;
+}
+
+std::optional<fs::path> move_aside(const fs::path& file) {
+  auto slot = choose_bad_slot(file, std::nullopt);
+  if (!slot) return std::nullopt;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(*slot, ec))) return std::nullopt;
+  fs::rename(file, *slot, ec);
+  if (ec) return std::nullopt;
+  return slot;
 }
 
 LoadedSettings read_settings_file(const fs::path& file, const fs::path& data_dir) {

@@ -76,4 +76,9 @@ Result<void> save_settings(const std::filesystem::path& file, const Settings& se
 Result<std::filesystem::path> keep_bad_copy(const std::filesystem::path& file,
                                             std::string_view bytes);
 
+// A file that exists but cannot be read (no permission, too large, a folder)
+// is moved aside whole, into the same slots: it could not be copied, and
+// leaving it in place would make every later save fail or overwrite it.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file);
+
 }  // namespace vesk

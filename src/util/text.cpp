@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "util/white_space.h"
+
 namespace vesk {
 
 std::string ascii_lower(std::string_view s) {
@@ -88,6 +90,21 @@ std::string_view trim_ascii(std::string_view s) {
   if (b == std::string_view::npos) return {};
   auto e = s.find_last_not_of(ws);
   return s.substr(b, e - b + 1);
+}
+
+std::string first_chars(std::string_view s, std::size_t max_chars) {
+  std::size_t i = 0, chars = 0;
+  while (i < s.size() && chars < max_chars) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xc0) == 0x80) ++i;
+    ++chars;
+  }
+  return std::string(s.substr(0, i));
+}
+
+std::string typed_name(std::string_view raw, std::size_t max_chars) {
+  std::string valid = to_valid_utf8(raw);
+  return first_chars(trim_white_space(valid), max_chars);
 }
 
 }  // namespace vesk

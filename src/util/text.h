@@ -15,6 +15,13 @@ std::string unicode_lower(std::string_view utf8);
 // Valid UTF-8, with every invalid sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
+// The first max_chars code points of valid UTF-8 text.
+std::string first_chars(std::string_view utf8, std::size_t max_chars);
+
+// A name typed by the user, as stored: invalid UTF-8 replaced, trimmed of
+// Unicode white space, cut to its first max_chars characters.
+std::string typed_name(std::string_view raw, std::size_t max_chars);
+
 // Every byte but the unreserved ones (letters, digits, "-._~") written as
 // %XX with upper-case hex digits: one component of a path or query.
 std::string percent_encode_unreserved(std::string_view bytes);

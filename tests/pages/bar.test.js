@@ -118,11 +118,11 @@ test("buttons send their commands", () => {
     b.$(id).click();
     assert.deepEqual(b.sent, [want], id);
   }
-  // The favourites and extensions pages are not built yet: their buttons
-  // are left out of the bar rather than opening another page. So is the keep
-  // chip, whose command keeps nothing before site clean-up exists.
+  // The extensions page is not built yet: its button is left out of the bar
+  // rather than opening another page. So is the keep chip, whose command
+  // keeps nothing before site clean-up exists.
   const b = bar();
-  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("keep").hidden, b.$("vault").hidden], [true, true, true, false]);
+  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("keep").hidden, b.$("vault").hidden], [false, true, true, false]);
 });
 
 test("the keep chip stays left out whatever the site state; its text and command follow that state", () => {

@@ -152,14 +152,14 @@ function loadStart(look, { home = { favs: [] }, i18n = "" } = {}) {
     .split("{{LOOK}}").join(JSON.stringify(look === undefined ? null : look))
     .split("{{HOME}}").join(JSON.stringify(home))
     .split("__I18N__").join(i18n);
-  const media = [];
-  const p = pageDom(html, "http://vesk.localhost/start", () => {}, (window) => {
+  const media = [], sent = [];
+  const p = pageDom(html, "http://vesk.localhost/start", (t) => sent.push(JSON.parse(t)), (window) => {
     const proto = window.HTMLMediaElement.prototype;
     proto.play = function () { media.push("play"); return Promise.resolve(); };
     proto.pause = function () { media.push("pause"); };
     proto.load = function () { media.push("load"); };
   });
-  return { ...p, media };
+  return { ...p, media, sent };
 }
 
 // Lets the page's pending microtasks and observers run.

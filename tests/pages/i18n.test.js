@@ -58,10 +58,13 @@ test("English start page: its own texts translated, favourite names kept", async
   await settle();
   assert.equal(doc.title, "New tab");
   assert.equal(doc.getElementById("q").placeholder, "Search with DuckDuckGo or type an address");
-  assert.equal(doc.querySelector(".tile span").textContent, "Favoris");
+  assert.equal(doc.querySelector(".tile .nm").textContent, "Favoris");
   // A favourite added later keeps its name too.
   page.window.veskHome({ favs: [{ name: "Réglages", url: "https://a.example/" }] });
   await settle();
-  assert.equal(doc.querySelector(".tile span").textContent, "Réglages");
+  assert.equal(doc.querySelector(".tile .nm").textContent, "Réglages");
+  // The page's own words around the tiles are translated.
+  assert.equal(doc.querySelector(".tile .ed").title, "Edit");
+  assert.equal(doc.querySelector("#tile-add .nm").textContent, "Add");
   assert.deepEqual(page.errors, []);
 });

@@ -8,6 +8,8 @@ Object.assign(ICON, {
   pencil: '<path d="M5 19l1-4 9.5-9.5a2.1 2.1 0 0 1 3 3L9 18z"/><path d="M13.5 7.5l3 3"/>',
 });
 
+let editGame = 0;  // shortcut whose name field is open
+EDIT_RESETS.push(() => { editGame = 0; });
 let gameGen = 0;   // bumped after adding a site: fresh, empty fields
 
 const gamesOf = () => obj(S.games);

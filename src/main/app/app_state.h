@@ -2,6 +2,7 @@
 // The one state value of the browser, owned by the UI thread. Handlers are
 // functions of AppState and their event; nothing else touches it.
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "events/proxy.h"
+#include "favs/favs.h"
 #include "main/errors/errors_state.h"
 #include "main/games/games_state.h"
 #include "main/server/page_cache.h"
@@ -114,6 +116,16 @@ struct ZoomState {
   std::map<TabId, double> applied;
 };
 
+// The favourites list, and how its icons are fetched (a test puts a fake
+// network here).
+using SiteIconFetch = std::function<std::optional<IconBytes>(const std::string& url)>;
+struct FavouritesState {
+  Favs favs;
+  // The start-up fetches wait until the first page is drawn.
+  std::optional<TimePoint> icons_at;
+  SiteIconFetch fetch;
+};
+
 struct LookState {
   bool is_dark = true;
   bool background_copy_running = false;
@@ -157,6 +169,7 @@ struct AppState {
   ZoomState zoom;
   PanelRequest panel;
   LookState look;
+  FavouritesState favourites;
   VaultPart vault;
   Lifecycle lifecycle;
   ErrorsState errors;

@@ -28,6 +28,8 @@ using SnapshotSection = void (*)(AppState&, OrderedJson&);
 
 struct Feature {
   std::span<const Command> commands;
+  // Reads its files at start-up, before the first page is drawn.
+  void (*start)(AppState&) = nullptr;
   // Sees every event the loop does not route itself; ignores the others.
   void (*on_event)(AppState&, UserEvent&) = nullptr;
   // Its work in the timer pass; returns when it next has work, if ever.

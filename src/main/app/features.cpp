@@ -7,6 +7,7 @@
 #include "main/app/shell_feature.h"
 #include "main/app/unbuilt_features.h"
 #include "main/errors/errors_feature.h"
+#include "main/favs/favs_feature.h"
 #include "main/language/language_feature.h"
 #include "main/look/look_feature.h"
 #include "main/tabs/tabs_feature.h"

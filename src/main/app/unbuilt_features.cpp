@@ -27,17 +27,6 @@ void privacy_panel(AppState& s, OrderedJson& j) {
   j["isDefault"] = false;
 }
 
-constexpr Command kFavouriteCommands[] = {
-    {"fav.toggle"}, {"fav.open"}, {"fav.edit"}, {"fav.del"}, {"fav.home"},
-};
-
-void favourites_bar(AppState&, OrderedJson& j) { j["fav"] = {{"can", false}, {"on", false}}; }
-
-void favourites_panel(AppState&, OrderedJson& j) {
-  j["favs"] = OrderedJson::array();
-  j["fav"] = {{"can", false}, {"on", false}};
-}
-
 constexpr Command kDownloadCommands[] = {
     {"dl.open"},   {"dl.show"}, {"dl.cancel"},       {"dl.retry"}, {"dl.remove"},
     {"dl.clear"},  {"dl.ask"},  {"dl.smartscreen"},  {"dl.dir"},   {"dl.dirreset"},
@@ -93,11 +82,6 @@ void backup_panel(AppState& s, OrderedJson& j) {
 
 const Feature& privacy_feature() {
   static constexpr Feature f{.commands = kPrivacyCommands, .bar = privacy_bar, .panel = privacy_panel};
-  return f;
-}
-
-const Feature& favourites_feature() {
-  static constexpr Feature f{.commands = kFavouriteCommands, .bar = favourites_bar, .panel = favourites_panel};
   return f;
 }
 

@@ -7,7 +7,6 @@
 namespace vesk {
 
 const Feature& privacy_feature();
-const Feature& favourites_feature();
 const Feature& downloads_feature();
 const Feature& extensions_feature();
 const Feature& audio_feature();

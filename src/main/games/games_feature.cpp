@@ -333,7 +333,7 @@ std::optional<TimePoint> icons_timer(AppState& s, TimePoint) {
 }  // namespace
 
 const Feature& games_feature() {
-  static constexpr Feature f{.commands = kCommands, .on_event = on_event, .timer = icons_timer,
+  static constexpr Feature f{.commands = kCommands, .start = load_games_state, .on_event = on_event, .timer = icons_timer,
                              .side = side_section, .panel = panel_section};
   return f;
 }

@@ -1,6 +1,7 @@
 // Messages from content tabs (the bridge script and the start page) and from
 // the extension popup. A sender is trusted only as far as its own tab: its
 // URL and flags are looked up here, never taken from the message.
+#include "main/app/feature.h"
 #include "main/app/layout.h"
 #include "main/errors/errors_feature.h"
 #include "main/ipc/args.h"
@@ -50,8 +51,9 @@ void handle_page_message(AppState& s, TabId tab_id, std::string_view body) {
   }
   if (is_start_page_message(m.name)) {
     if (!tab->url.starts_with(kInternalOrigin)) return;
-    // The start-page tiles and the default-browser question belong to parts
-    // of the browser this build does not have yet.
+    // The feature that claims it acts (the tiles; the default-browser
+    // question once it exists).
+    if (CommandHandler h = find_command(m.name)) h(s, m);
     return;
   }
   // login, loginuser, fillreq, fillpick, unlock: the vault is not part of

@@ -1,5 +1,6 @@
 #include "main/pages/internal_pages.h"
 
+#include "main/favs/favs_feature.h"
 #include "main/pages/templates.h"
 #include "main/server/internal_urls.h"
 #include "main/server/serve.h"
@@ -16,14 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxImageBytes = std::size_t(64) << 20;
-
-OrderedJson home_json(const AppState&) {
-  OrderedJson home;
-  home["favs"] = OrderedJson::array();
-  home["dflt"] = false;
-  home["max"] = 24;
-  return home;
-}
 
 // Loads a background or logo file into the cache entry when its key changed.
 void refresh_file(const fs::path& root, const std::string& name, std::uint64_t version,

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 
+#include "favs/icon_files.h"
 #include "util/files.h"
 #include "util/text.h"
 #include "util/media_types.h"
@@ -87,10 +88,6 @@ bool is_look_file_name(std::string_view name) {
   return !is_video_name(name);
 }
 
-bool is_icon_file_name(std::string_view name) {
-  return is_safe_name(name) && only_chars(name, "-.") && name.find("..") == std::string_view::npos;
-}
-
 SchemeResponse disk_file(const std::filesystem::path& dir, std::string_view name) {
   auto bytes = read_file(dir / std::string(name), std::size_t(256) << 20);
   if (!bytes) return not_found();
@@ -136,7 +133,8 @@ SchemeResponse serve(const PageCache& cache, const SchemeRequest& request) {
     }
     if (path.size() > 5 && path.starts_with("/ico/")) {
       std::string_view name = path.substr(5);
-      if (!is_icon_file_name(name)) return not_found();
+      // Only an icon of our own naming, and a plain file, never a link.
+      if (!is_icon_name(name) || !is_regular_file_in(c.icons_dir, name)) return not_found();
       return disk_file(c.icons_dir, name);
     }
     return not_found();

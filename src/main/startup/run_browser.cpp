@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "main/app/feature.h"
 #include "main/app/layout.h"
 #include "main/app/loop.h"
 #include "main/downloads/engine_downloads.h"
-#include "main/games/games_feature.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/internal_urls.h"
 #include "main/server/serve.h"
@@ -78,7 +78,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   s->bar = std::move(*bar);
 
   s->vault.session = prepare_vault_state(dir.vault_file, loop.now());
-  load_games_state(*s);
+  for (const Feature* f : features())
+    if (f->start) f->start(*s);
 
   // The side column holds the games.
   if (s->settings.games_side) set_side_view(*s, true);

@@ -332,9 +332,9 @@ void key_action(AppState& s, const std::string& a) {
   else if (a == "print") with_page(s, [](View& v) { v.print(); });
   else if (a == "devtools") toggle_devtools(s);
   else if (a == "panel") toggle_panel(s, std::nullopt);
-  // The find box and the zoom claim their keys as "key.<action>" commands.
+  // The find box, the zoom and the favourites claim their keys as
+  // "key.<action>" commands.
   else if (CommandHandler h = find_command("key." + a)) h(s, IpcMessage{});
-  // "fav" belongs to the favourites, which this build does not have yet.
 }
 
 }  // namespace vesk

@@ -2,7 +2,7 @@
 
 #include "extensions/package_fetch.h"
 #include "extensions/store_update.h"
-#include "loopback_server.h"
+#include "common/loopback_server.h"
 #include "package_builder.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "extensions/store_events.h"
 #include "extensions/store_search.h"
-#include "loopback_server.h"
+#include "common/loopback_server.h"
 #include "test_support.h"
 
 namespace vesk {

@@ -27,8 +27,10 @@ class PageServer : public ::testing::Test {
     write("reglages.json", "{}");
     write("logo", "LOGO");
     write("fond-1.mp4", std::string(1000, 'v'));
+    write("icones/12.png", "PNG");
+    write("icones/g3.ico", "ICO");
     write("icones/example.com.png", "PNG");
-    write("icones/a_b.png", "PNG");
+    fs::create_symlink(root / "reglages.json", root / "icones" / "4.png");
     cache.write([&](PageCacheData& c) {
       c.start_html = "START";
       c.panel_html = "PANEL";
@@ -67,8 +69,10 @@ TEST_F(PageServer, RoutesByPath) {
       {"/look/fond-..%2Freglages.json", 404, ""},
       {"/look/fond-/../reglages.json", 404, ""},
       {"/look/", 404, ""},
-      {"/ico/example.com.png", 200, "PNG"},
-      {"/ico/a_b.png", 404, ""},
+      {"/ico/12.png", 200, "PNG"},
+      {"/ico/g3.ico", 200, "ICO"},
+      {"/ico/example.com.png", 404, ""},  // not a name of ours
+      {"/ico/4.png", 404, ""},             // a link out of the folder
       {"/ico/../reglages.json", 404, ""},
       {"/ico/", 404, ""},
       {"/other", 404, ""},

@@ -1,4 +1,4 @@
-#include "loopback_server.h"
+#include "common/loopback_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

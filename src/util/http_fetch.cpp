@@ -1,4 +1,4 @@
-#include "extensions/http_fetch.h"
+#include "util/http_fetch.h"
 
 #include <curl/curl.h>
 

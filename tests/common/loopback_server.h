@@ -1,6 +1,6 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 with a port chosen by the system, for
-// the store client's tests. Each connection serves one request from the
+// the network clients' tests. Each connection serves one request from the
 // route handler and is closed.
 #include <atomic>
 #include <condition_variable>
