@@ -22,7 +22,7 @@ function kindText(g) {
   return "Site";
 }
 // An address shown without its scheme, "www." and trailing "/".
-const shortUrl = (u) => u.replace(/^https?:\/\//i, "").replace(/^www\./i, "").replace(/\/$/, "");
+const gameAddress = (u) => u.replace(/^https?:\/\//i, "").replace(/^www\./i, "").replace(/\/$/, "");
 
 function gameSwitch(label, on, act) {
   return h("button", { type: "button", class: "tgl", role: "switch", "aria-checked": on ? "true" : "false", "data-act": act },
@@ -38,7 +38,7 @@ function gameRow(g, i, count) {
         button("OK", "primary", "grenameok", g.id),
         button("Annuler", "quiet", "cancel")));
   }
-  const where = g.kind === "prog" ? g.path : shortUrl(g.url);
+  const where = g.kind === "prog" ? g.path : gameAddress(g.url);
   const choice = g.kind === "app" && g.installed
     ? h("div", { class: "chips gway" },
         chip("Appli", !g.web, "gweb", g.id, { "data-on": "0" }),
