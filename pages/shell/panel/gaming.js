@@ -72,7 +72,7 @@ function secCatalog() {
   const rows = arr(gamesOf().catalog).filter((c) => c && typeof c === "object" && str(c.key));
   if (!rows.length) return null;
   return card("Plateformes", h("div", { class: "chips" },
-    rows.map((c) => h("button", { type: "button", class: "chip", "data-act": "gadd", "data-v": str(c.key), translate: "no" },
+    rows.map((c) => h("button", { type: "button", class: "chip gchip", "data-act": "gadd", "data-v": str(c.key), translate: "no" },
       svgEl(ICON.plus), str(c.name) || str(c.key)))));
 }
 
