@@ -2,6 +2,8 @@
 // files kept aside before the defaults or the valid shortcuts are used.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "games/games_file.h"
 #include "temp_tree.h"
 #include "util/files.h"
@@ -185,6 +187,34 @@ TEST_F(GamesFileLoad, AFolderInThePlaceOfTheFileGivesTheDefaults) {
   LoadedGames l = load_games(file());
   EXPECT_EQ(l.status, Status::Unusable);
   EXPECT_EQ(l.games.list.size(), 6u);
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The fuzzing seeds, replayed: each one loads, keeps ids unique and below
+// `next`, and reads back unchanged once written.
+TEST(GamesFile, FuzzSeedsLoadAndRoundTrip) {
+  const fs::path corpus = fs::path(VESK_FUZZ_CORPUS) / "games_load";
+  std::size_t seen = 0;
+  for (const auto& e : fs::directory_iterator(corpus)) {
+    auto bytes = read_file(e.path());
+    ASSERT_TRUE(bytes) << e.path();
+    ParsedGames p = parse_games(*bytes);
+    std::set<std::uint32_t> ids;
+    for (const Game& g : p.games.list) {
+      EXPECT_TRUE(ids.insert(g.id).second) << e.path();
+      EXPECT_LT(g.id, p.games.next) << e.path();
+    }
+    ParsedGames again = parse_games(games_text(p.games));
+    EXPECT_TRUE(again.complete) << e.path();
+    EXPECT_EQ(games_text(again.games), games_text(p.games)) << e.path();
+    ++seen;
+  }
+  EXPECT_GE(seen, 7u);
 }
 
 }  // namespace
