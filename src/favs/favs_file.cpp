@@ -40,13 +40,10 @@ void optional_member(const Json& o, const char* key, T& out, bool& complete) {
   complete = false;
 }
 
-struct Parsed {
-  std::optional<Favs> favs;  // none: the file counts as absent
-  bool complete = true;
-};
+}  // namespace
 
-Parsed parse_favs(std::string_view text) {
-  Parsed out;
+ParsedFavs parse_favs(std::string_view text) {
+  ParsedFavs out;
   auto j = parse_json(text);
   if (!j || !j->is_object()) return out;
   auto list = j->find("list");
@@ -94,8 +91,6 @@ Parsed parse_favs(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
 LoadedFavs read_favs_file(const fs::path& file) {
   LoadedFavs out;
   out.favs = default_favs();
@@ -109,7 +104,7 @@ LoadedFavs read_favs_file(const fs::path& file) {
     if (auto p = move_aside(file)) out.kept_aside = *p;
     return out;
   }
-  Parsed parsed = parse_favs(*bytes);
+  ParsedFavs parsed = parse_favs(*bytes);
   if (parsed.favs && parsed.complete) {
     out.favs = std::move(*parsed.favs);
     out.status = LoadedFavs::Status::Ok;

@@ -1,7 +1,9 @@
 #pragma once
 // "favoris.json": the favourites list on disk.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "favs/favs.h"
 #include "util/result.h"
@@ -18,6 +20,16 @@ struct LoadedFavs {
   } status = Status::Missing;
   std::filesystem::path kept_aside;
 };
+
+struct ParsedFavs {
+  std::optional<Favs> favs;  // none: the text counts as no file at all
+  bool complete = true;      // false: entries or members were dropped
+};
+
+// The text of a favoris.json: an entry without its id, name or address
+// makes the whole text unusable; a broken or repeated entry is dropped alone;
+// `next` never falls behind an id of the list.
+ParsedFavs parse_favs(std::string_view text);
 
 // Never fails. A file that cannot be used whole is kept aside (as the
 // settings file is) before anything replaces it.

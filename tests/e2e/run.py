@@ -630,6 +630,54 @@ class VeskCase(unittest.TestCase):
         time.sleep(1)
         self.assertTrue(differs(revealed, self.shot("relocked")), "the vault did not lock")
 
+    def favourites(self):
+        path = os.path.join(self.dir, "Vesk-data", "favoris.json")
+        try:
+            with open(path, encoding="utf-8") as f:
+                return json.load(f)["list"]
+        except (OSError, ValueError, KeyError):
+            return []
+
+    def test_a_starred_page_and_a_dragged_tile_survive_a_restart(self):
+        green = self.base + "/green"
+        p = self.start(green)
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        self.click_content()
+        self.keys("ctrl+d")
+        self.assertTrue(wait_for(lambda: any(f["url"] == green and f["star"] for f in self.favourites()), 10),
+                        "Ctrl+D starred nothing")
+        # A tile from the start page: the "Add" tile after the three first ones.
+        self.new_tab("ctrl+t", ("#22aa66",), "start")
+        self.settled("tiles", least=1)
+        self.click_at(749, 469)
+        port = self.base.rsplit(":", 1)[1]
+        self.type_text("localhost:%s/purple" % port)
+        self.keys("Return")
+        purple = lambda: [f for f in self.favourites() if f["url"].endswith("/purple") and f["home"]]
+        self.assertTrue(wait_for(lambda: purple(), 10), "the tile was not added")
+        time.sleep(1)
+        # Dragged onto the first tile, it goes before it.
+        g = self.window_geometry()
+        subprocess.run(["xdotool", "mousemove", str(g["X"] + 749), str(g["Y"] + 469), "mousedown", "1",
+                        "mousemove", str(g["X"] + 700), str(g["Y"] + 470),
+                        "mousemove", str(g["X"] + 500), str(g["Y"] + 470),
+                        "mousemove", str(g["X"] + 419), str(g["Y"] + 469), "mouseup", "1"],
+                       check=True, env=self.env)
+        self.assertTrue(wait_for(lambda: self.favourites() and self.favourites()[0]["url"].endswith("/purple"), 10),
+                        "the drag did not move the tile: %s" % [f["name"] for f in self.favourites()])
+        saved = self.favourites()
+        p.kill()
+        p.wait()
+        time.sleep(1)
+        # Started again on the favourites page: the list is the same, and the
+        # starred page opens from it.
+        self.start("vesk://favoris")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        self.settled("favs-page", least=2)
+        self.assertEqual(self.favourites()[:len(saved)], saved)
+        self.click_at(510, 245)
+        self.assertTrue(self.shows("#22aa66", "opened-from-favourites"), "the favourite did not open")
+
     def test_shows_the_address_from_the_command_line(self):
         self.start(self.base + "/green")
         self.assertTrue(wait_for(lambda: share_of_colour(self.shot("green"), "#22aa66") > 0.4, 30),

@@ -64,8 +64,9 @@ int closed_port() {
   return s.port;
 }
 
-// The colour at the middle of what the view shows.
-std::optional<Rgb> centre_pixel(View& view) {
+// The colour at a point of what the view shows, given as fractions of its
+// width and height.
+std::optional<Rgb> pixel_at(View& view, double fx, double fy) {
   GdkTexture* texture = nullptr;
   bool done = false;
   struct Out { GdkTexture** texture; bool* done; } out{&texture, &done};
@@ -80,9 +81,12 @@ std::optional<Rgb> centre_pixel(View& view) {
   std::vector<guchar> pixels(static_cast<std::size_t>(w) * h * 4);
   gdk_texture_download(texture, pixels.data(), static_cast<gsize>(w) * 4);
   g_object_unref(texture);
-  const guchar* p = &pixels[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];  // B, G, R, A
+  auto x = static_cast<std::size_t>(w * fx), y = static_cast<std::size_t>(h * fy);
+  const guchar* p = &pixels[(y * w + x) * 4];  // B, G, R, A
   return Rgb{p[2], p[1], p[0]};
 }
+
+std::optional<Rgb> centre_pixel(View& view) { return pixel_at(view, 0.5, 0.5); }
 
 TEST_F(ErrorPages, APageWithoutBackgroundIsWhiteInADarkLookAndOwnPagesKeepTheLook) {
   LoopbackServer server({{"/plain", {.body = "<!doctype html><title>plain</title><p>text</p>"}}});
@@ -143,6 +147,22 @@ TEST_F(ErrorPages, EachLocalFailureIsNamedAndShowsOurPageInTheInterfaceLanguage)
     ASSERT_TRUE(spin_until([&] { return h.failures.size() == 2; })) << c.url;
     EXPECT_EQ(h.failures.back().url, c.url);
   }
+}
+
+TEST_F(ErrorPages, AnErrorPageShownTakesANewLookWithoutReloading) {
+  Heard h;
+  View* v = content_view(h);
+  const std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+  v->load_url(url);
+  ASSERT_TRUE(spin_until([&] { return !h.failures.empty(); }));
+  const Palette dark = builtin_palette("noir"), light = builtin_palette("papier");
+  v->show_error_page(error_page_html(h.failures.front(), dark, "fr", ""), url);
+  ASSERT_TRUE(spin_until([&] { return h.title == title_in("fr", h.failures.front()); }));
+  ASSERT_TRUE(spin_until([&] { auto p = pixel_at(*v, 0.05, 0.05); return p && *p == dark.page_bg; }));
+  h.commits.clear();
+  v->eval(error_page_look_script(light));
+  EXPECT_TRUE(spin_until([&] { auto p = pixel_at(*v, 0.05, 0.05); return p && *p == light.page_bg; }));
+  EXPECT_TRUE(h.commits.empty()) << "the page was not loaded again";
 }
 
 TEST_F(ErrorPages, ACertificateFaultIsPassedForThatHostOfThatSessionOnly) {

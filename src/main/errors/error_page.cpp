@@ -45,19 +45,45 @@ ErrorWords error_words(const LoadFailure& f) {
   return {kOtherTitle, kOtherText, ""};
 }
 
+namespace {
+
+// The page's colours from the look: each a CSS custom property, filled in
+// through its placeholder.
+struct PageColour {
+  std::string_view property, placeholder;
+  std::string value;
+};
+std::vector<PageColour> error_page_colours(const Palette& p) {
+  Rgb ontext = luminance(p.accent) > 0.4f ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+  return {{"--bg", "{{BG}}", colour_text(p.page_bg)},
+          {"--fg", "{{FG}}", colour_text(p.caption_text)},
+          {"--muted", "{{MUTED}}", colour_text(mix(p.caption_text, p.page_bg, 0.45f))},
+          {"--border", "{{BORDER}}", colour_text(mix(p.page_bg, p.caption_text, 0.18f))},
+          {"--accent", "{{ACCENT}}", colour_text(p.accent)},
+          {"--ontext", "{{ONTEXT}}", colour_text(ontext)}};
+}
+
+}  // namespace
+
+std::string error_page_look_script(const Palette& p) {
+  std::string js = "(function(r){";
+  for (const PageColour& c : error_page_colours(p))
+    js += "r.setProperty(\"" + std::string(c.property) + "\",\"" + c.value + "\");";
+  js += "})(document.documentElement.style);document.documentElement.style.colorScheme=\"";
+  js += p.dark ? "dark" : "light";
+  return js + "\";";
+}
+
 std::string error_page_html(const LoadFailure& f, const Palette& p, std::string_view lang, std::string_view token) {
   ErrorWords w = error_words(f);
   auto tr = [&](std::string_view key) { return key.empty() ? std::string() : html_text(translate_to(lang, key)); };
-  Rgb accent = p.accent;
-  Rgb ontext = luminance(accent) > 0.4f ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
   // The token is made by the core (hexadecimal), never by a page.
   std::string token_js = "\"";
   for (char c : token)
     if (std::isxdigit(static_cast<unsigned char>(c))) token_js += c;
   token_js += "\"";
-  return fill_template(
-      embedded("error.html"),
-      {{"{{LANG}}", html_text(lang)},
+  std::vector<std::pair<std::string_view, std::string>> fills = {
+       {"{{LANG}}", html_text(lang)},
        {"{{DIR}}", right_to_left(lang) ? "rtl" : "ltr"},
        {"{{SCHEME}}", p.dark ? "dark" : "light"},
        {"{{TITLE}}", tr(w.title)},
@@ -68,13 +94,9 @@ std::string error_page_html(const LoadFailure& f, const Palette& p, std::string_
        {"{{RETRY}}", tr(kRetry)},
        {"{{BACK}}", tr(kBack)},
        {"{{CONTINUE}}", tr(kContinueAnyway)},
-       {"{{TOKEN}}", token_js},
-       {"{{BG}}", colour_text(p.page_bg)},
-       {"{{FG}}", colour_text(p.caption_text)},
-       {"{{MUTED}}", colour_text(mix(p.caption_text, p.page_bg, 0.45f))},
-       {"{{BORDER}}", colour_text(mix(p.page_bg, p.caption_text, 0.18f))},
-       {"{{ACCENT}}", colour_text(accent)},
-       {"{{ONTEXT}}", colour_text(ontext)}});
+       {"{{TOKEN}}", token_js}};
+  for (PageColour& c : error_page_colours(p)) fills.emplace_back(c.placeholder, std::move(c.value));
+  return fill_template(embedded("error.html"), fills);
 }
 
 }  // namespace vesk

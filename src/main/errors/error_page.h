@@ -20,6 +20,9 @@ ErrorWords error_words(const LoadFailure& failure);
 // The whole document. `token` is what the certificate page's buttons send
 // back (ignored on the other pages); the address is outside input and is
 // shown as text only.
+// Gives an error page already shown the colours of a new look.
+std::string error_page_look_script(const Palette& palette);
+
 std::string error_page_html(const LoadFailure& failure, const Palette& palette, std::string_view lang,
                             std::string_view token);
 

@@ -1,5 +1,6 @@
 #include "main/pages/internal_pages.h"
 
+#include "main/errors/error_page.h"
 #include "main/favs/favs_feature.h"
 #include "main/pages/templates.h"
 #include "main/server/internal_urls.h"
@@ -68,8 +69,13 @@ void render_internal_pages(AppState& s, bool reload) {
 
   std::string update = "window.veskLook && veskLook(" + look + "); window.veskHome && veskHome(" +
                        home + ")";
+  std::string error_look = error_page_look_script(palette);
   auto refresh = [&](Tab& t) {
-    if (t.is_panel || !t.view || !is_internal_url(t.url)) return;
+    if (t.is_panel || !t.view) return;
+    // An error page is drawn again in the new look; reloaded, it tries its
+    // address again and fails in the new language.
+    if (s.errors.shown.contains(t.id)) t.view->eval(reload ? "location.reload()" : error_look);
+    if (!is_internal_url(t.url)) return;
     t.view->eval(reload ? "location.reload()" : update);
   };
   for (auto& t : s.tabs.list) refresh(t);

@@ -97,6 +97,36 @@ TEST_F(ErrorPages, EachFailureGetsItsPageInTheInterfaceLanguageWithTheAddressAsT
   EXPECT_NE(v->error_pages.back().first.find("<html lang=\"ar\" dir=\"rtl\">"), std::string::npos);
 }
 
+TEST_F(ErrorPages, AnErrorPageShownTakesANewLookAtOnce) {
+  start("https://down.example/");
+  fake::FakeView* v = view_of_tab(0);
+  v->options.handlers.on_load_failed({"https://down.example/", LoadError::Refused, CertProblem::None});
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  const std::string dark = v->error_pages.back().first;
+  auto bg_of = [](const std::string& html) {
+    auto at = html.find("--bg: ");
+    return at == std::string::npos ? std::string() : html.substr(at + 6, 7);
+  };
+  v->scripts.clear();
+  shell(R"({"cmd":"theme","id":"papier"})");
+  std::string script;
+  for (const auto& s : v->scripts)
+    if (s.find("--bg") != std::string::npos) script = s;
+  ASSERT_FALSE(script.empty()) << "the page was not told";
+  EXPECT_EQ(script.find(bg_of(dark)), std::string::npos);
+  EXPECT_NE(script.find("colorScheme=\"light\""), std::string::npos);
+  // The same colours as a page drawn in that look from the start.
+  v->options.handlers.on_load_failed({"https://down.example/", LoadError::Refused, CertProblem::None});
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  EXPECT_NE(script.find("\"--bg\",\"" + bg_of(v->error_pages.back().first) + "\""), std::string::npos);
+
+  // Once the tab shows a page again, it is left alone.
+  post(PageCommitted{state->tabs.active_tab, "https://up.example/"});
+  v->scripts.clear();
+  shell(R"({"cmd":"theme","id":"noir"})");
+  for (const auto& s : v->scripts) EXPECT_EQ(s.find("--bg"), std::string::npos);
+}
+
 TEST_F(ErrorPages, OnlyTheTabShowingTheCertificatePageMayContinueAndOnlyWhileItShowsIt) {
   start("https://first.example/");
   open_url(*state, "https://second.example/", false);
