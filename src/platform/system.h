@@ -12,6 +12,19 @@ namespace vesk {
 struct FileFilter {
   std::string name;                     // shown to the user
   std::vector<std::string> extensions;  // without the dot
+  // Types by content, for files a name cannot tell (programs have no
+  // extension): "application/x-executable"… Systems that cannot filter by
+  // type keep the extensions alone.
+  std::vector<std::string> mime_types;
+};
+
+// How another program is started: never through a shell, the target is
+// one argument.
+enum class LaunchWay {
+  Uri,           // an address (a launcher's scheme) opened by its handler
+  DesktopEntry,  // an application's desktop entry, started as it says
+  Executable,    // a program file, run in its own folder
+  Document,      // a file opened with its default application
 };
 
 struct FileDialog {
@@ -46,6 +59,13 @@ class System {
   // messages) are shown in, where it has them. Called before the web context
   // is made: only web processes started afterwards follow it.
   virtual void set_engine_language(const std::string& code) = 0;
+  // Starts a game or program; false when the system refused or failed.
+  virtual bool launch(LaunchWay way, const std::string& target) = 0;
+  // Some application handles addresses of this URL scheme.
+  virtual bool has_scheme_handler(const std::string& scheme) const = 0;
+  // The icon of a desktop entry (its Icon) or of a file's type, as a
+  // size × size PNG; none when there is none (UI thread only).
+  virtual std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) = 0;
 };
 
 }  // namespace vesk

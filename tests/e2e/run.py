@@ -778,6 +778,37 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(self.shows("#22aa66", "after"), "the page never showed after the restart")
         self.assertIn(("/green", "ghost=1"), Pages.cookies)
 
+    def test_a_site_added_in_the_gaming_page_opens_from_the_side_column_and_stays(self):
+        games = os.path.join(self.dir, "Vesk-data", "gaming.json")
+        with open(games, "w") as f:
+            f.write('{"next": 1, "list": []}')  # no launcher: the site is the column's only button
+        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+            f.write('{"lang": "fr"}')  # the page laid out in its own texts
+        p = self.start("vesk://gaming")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        self.settled("gaming", least=2)
+        # The add-site form: name, Tab, address, Enter.
+        self.click_at(530, 688)
+        self.type_text("Violet")
+        self.keys("Tab")
+        self.type_text(self.base + "/purple")
+        self.keys("Return")
+        def saved():
+            with open(games) as f:
+                return [(g["name"], g["url"]) for g in json.load(f)["list"]]
+        self.assertTrue(wait_for(lambda: saved() == [("Violet", self.base + "/purple")], 10), "the site was not saved")
+        side_button = (30, 150)
+        self.click_at(*side_button)
+        self.assertTrue(self.shows("#8822aa", "purple"), "the side column's button opened nothing")
+        self.close_window(p)
+        # Started again, the button is still there and still opens the site.
+        self.start()
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        self.settled("restarted", least=2)
+        self.click_at(*side_button)
+        self.assertTrue(self.shows("#8822aa", "purple-again"), "the shortcut did not outlive the restart")
+        self.assertEqual(saved(), [("Violet", self.base + "/purple")])
+
     def test_files_and_attachments_land_in_the_download_folder(self):
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")  # no user-dirs.dirs: ~/Downloads
         downloads = os.path.join(self.dir, "Downloads")

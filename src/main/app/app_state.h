@@ -13,6 +13,7 @@
 #include "events/proxy.h"
 #include "favs/favs.h"
 #include "main/errors/errors_state.h"
+#include "main/games/games_state.h"
 #include "main/server/page_cache.h"
 #include "main/startup/data_dir.h"
 #include "platform/platform.h"
@@ -175,6 +176,7 @@ struct AppState {
   VaultPart vault;
   Lifecycle lifecycle;
   ErrorsState errors;
+  GamesState games;
 };
 
 // Saves the settings file from the state's settings.

@@ -2,6 +2,7 @@
 
 #include "main/address/address_feature.h"
 #include "main/find/find_feature.h"
+#include "main/games/games_feature.h"
 #include "main/zoom/zoom_feature.h"
 #include "main/app/shell_feature.h"
 #include "main/app/unbuilt_features.h"

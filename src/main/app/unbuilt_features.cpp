@@ -63,15 +63,6 @@ void extensions_panel(AppState& s, OrderedJson& j) {
               {"pins", s.settings.pinned_exts}};
 }
 
-constexpr Command kGameCommands[] = {{"games.*"}};
-
-void games_side(AppState&, OrderedJson& j) { j["games"] = OrderedJson::array(); }
-
-void games_panel(AppState& s, OrderedJson& j) {
-  j["games"] = {{"side", s.settings.games_side}, {"list", OrderedJson::array()},
-                {"catalog", OrderedJson::array()}};
-}
-
 constexpr Command kAudioCommands[] = {{"audio.*"}};
 
 void audio_panel(AppState& s, OrderedJson& j) {
@@ -104,11 +95,6 @@ const Feature& downloads_feature() {
 
 const Feature& extensions_feature() {
   static constexpr Feature f{.commands = kExtensionCommands, .bar = extensions_bar, .panel = extensions_panel};
-  return f;
-}
-
-const Feature& games_feature() {
-  static constexpr Feature f{.commands = kGameCommands, .side = games_side, .panel = games_panel};
   return f;
 }
 

@@ -9,7 +9,6 @@ namespace vesk {
 const Feature& privacy_feature();
 const Feature& downloads_feature();
 const Feature& extensions_feature();
-const Feature& games_feature();
 const Feature& audio_feature();
 const Feature& backup_feature();
 

@@ -81,11 +81,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   for (const Feature* f : features())
     if (f->start) f->start(*s);
 
-  // The side column holds the games. Until their page exists it would show
-  // nothing and could not be turned off, so it stays closed whatever the
-  // stored setting says (the setting is kept for when it returns).
-  constexpr bool kGamesColumnBuilt = false;
-  if (kGamesColumnBuilt && s->settings.games_side) set_side_view(*s, true);
+  // The side column holds the games.
+  if (s->settings.games_side) set_side_view(*s, true);
   render_internal_pages(*s, false);
   open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
   s->tabs.spare_deadline = loop.now() + kSpareFirstDelay;

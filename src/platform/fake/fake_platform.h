@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,23 @@ class FakeSystem final : public System {
   }
   void set_engine_language(const std::string& code) override { engine_language = code; }
   std::string engine_language;
+  // Launches are recorded; those whose target is in `refuse` fail.
+  bool launch(LaunchWay way, const std::string& target) override {
+    launched.push_back({way, target});
+    return !refuse.contains(target);
+  }
+  bool has_scheme_handler(const std::string& scheme) const override { return schemes.contains(scheme); }
+  std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) override {
+    icon_asks.push_back({file, size});
+    auto it = icons.find(file.string());
+    if (it == icons.end()) return std::nullopt;
+    return it->second;
+  }
+  std::vector<std::pair<LaunchWay, std::string>> launched;
+  std::set<std::string> refuse;
+  std::set<std::string> schemes;                // schemes with a handler
+  std::map<std::string, std::string> icons;     // file → PNG bytes
+  std::vector<std::pair<std::filesystem::path, int>> icon_asks;
 
   std::optional<std::filesystem::path> exe;
   std::map<std::string, std::string> vars;

@@ -22,6 +22,7 @@ void GtkSystem::choose_file(const FileDialog& dialog,
       for (char c : ext) upper += static_cast<char>(g_ascii_toupper(c));
       gtk_file_filter_add_pattern(filter, upper.c_str());
     }
+    for (const auto& type : f.mime_types) gtk_file_filter_add_mime_type(filter, type.c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     g_object_unref(filter);
   }

@@ -18,10 +18,15 @@ class GtkSystem final : public System {
   void choose_file(const FileDialog& dialog,
                    std::function<void(std::optional<std::filesystem::path>)> done) override;
   void set_engine_language(const std::string& code) override;
+  bool launch(LaunchWay way, const std::string& target) override;
+  bool has_scheme_handler(const std::string& scheme) const override;
+  std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) override;
   struct _GtkWindow* parent = nullptr;  // set by the window
 
  private:
   struct _GdkContentProvider* secret_content_ = nullptr;
+  // A launch context carrying the person's own environment back.
+  struct _GAppLaunchContext* launch_context() const;
   // The person's values of the variables set for the engine (none: unset).
   std::vector<std::pair<std::string, std::optional<std::string>>> own_env_;
 };

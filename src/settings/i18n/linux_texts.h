@@ -60,4 +60,9 @@ inline constexpr std::string_view kCrashedTitle = "Cette page a plant\xC3\xA9";
 inline constexpr std::string_view kCrashedText = "Le moteur qui l'affichait s'est arr\xC3\xAAt\xC3\xA9.";
 inline constexpr std::string_view kReload = "Recharger";
 
+// The games page: what a program shortcut can be here (no .exe, .lnk or .url).
+inline constexpr std::string_view kGameProgramHint =
+    "Un programme, une AppImage, un script ou un raccourci d'application (.desktop) : il se lance d'un "
+    "clic depuis le panneau.";
+
 }  // namespace vesk::linux_texts

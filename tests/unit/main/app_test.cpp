@@ -31,6 +31,8 @@ class Browser : public ::testing::Test {
     auto s = start_browser(platform, dir.value_or(data_dir_at(root)), url, nullptr);
     ASSERT_TRUE(s) << s.error();
     state = std::move(*s);
+    // Game icons are never fetched from the network here.
+    state->games.fetch_icon = [](const std::string&) { return std::optional<IconBytes>(); };
     run_loop(*state);  // the fake loop returns at once; the test drives it
   }
   FakeView* view_of(const std::unique_ptr<View>& v) { return static_cast<FakeView*>(v.get()); }
@@ -60,14 +62,17 @@ TEST_F(Browser, StartsWithTheWindowBarAndFirstTab) {
   EXPECT_NE(bar->html.find("data-mode=\"bar\""), std::string::npos);
   EXPECT_EQ(bar->base_url, "http://vesk.localhost/");
   EXPECT_EQ(bar->rect, (Rect{0, 0, 1280, 78}));
-  // No games column until its page exists: nothing would be in it.
+  // The games column at the left, under the bar.
   EXPECT_TRUE(state->settings.games_side);
-  EXPECT_FALSE(state->side);
+  ASSERT_TRUE(state->side);
+  FakeView* side = view_of(state->side->view);
+  EXPECT_NE(side->html.find("data-mode=\"side\""), std::string::npos);
+  EXPECT_EQ(side->rect, (Rect{0, 78, 52, 742}));
 
   ASSERT_EQ(state->tabs.list.size(), 1u);
   EXPECT_EQ(content()->loads, std::vector<std::string>{"https://example.org/"});
   EXPECT_TRUE(content()->visible);
-  EXPECT_EQ(content()->rect, (Rect{0, 78, 1280, 742}));
+  EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
   EXPECT_EQ(content()->options.background, (Rgb{0, 0, 0}));
 }
 
@@ -123,7 +128,8 @@ TEST_F(Browser, ResizeLaysOutEveryView) {
   platform.window->size = {640, 420};
   platform.fake_loop.deliver(LoopEvent::Resized);
   EXPECT_EQ(view_of(state->bar.view)->rect, (Rect{0, 0, 640, 78}));
-  EXPECT_EQ(content()->rect, (Rect{0, 78, 640, 342}));
+  EXPECT_EQ(view_of(state->side->view)->rect, (Rect{0, 78, 52, 342}));
+  EXPECT_EQ(content()->rect, (Rect{52, 78, 588, 342}));
 }
 
 TEST_F(Browser, MinimisingLowersEveryTabsMemoryTarget) {
@@ -173,7 +179,7 @@ TEST_F(Browser, NoSpareTabIsMadeWhileQuitting) {
   request_quit(*state, false);
   platform.fake_loop.advance(Millis(800));  // the spare's time comes before the exit
   EXPECT_FALSE(state->tabs.spare_tab);
-  EXPECT_EQ(platform.web->views.size(), 1u);  // the bar's, and nothing drawn since
+  EXPECT_EQ(platform.web->views.size(), 2u);  // the bar's and the side's, and nothing drawn since
 }
 
 TEST_F(Browser, RestartStartsTheProgramAgain) {

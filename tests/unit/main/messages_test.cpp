@@ -47,7 +47,7 @@ TEST_F(Messages, HostileInputChangesNothing) {
       R"({"cmd":"select","id":"1"})", R"({"cmd":"select","id":-1})",
       R"({"cmd":"select","id":1.0})", R"({"cmd":"close","id":999})",
       R"({"cmd":"close"})", R"({"cmd":"key","a":["newtab"]})", R"({"cmd":"key","a":"bogus"})",
-      R"({"cmd":"vault.unlock","pass":"x"})", R"({"cmd":"games.open","id":1})",
+      R"({"cmd":"vault.unlock","pass":"x"})", R"({"cmd":"games.open","id":999})", R"({"cmd":"games.open","id":"1"})",
       R"({"cmd":"tabs.order","ids":"1,2"})", R"({"cmd":"select","id":1,"id":2})",
       deep, R"({"cmd":)" + deep + "}",
   };

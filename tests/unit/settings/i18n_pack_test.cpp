@@ -23,7 +23,7 @@ namespace {
 // its fill toast, and a data folder held by a browser that does not answer),
 // and the bar's tools for pages (find box, zoom, security mark, stop).
 constexpr std::size_t kInterfaceKeys = 486;
-constexpr std::size_t kLinuxKeys = 22;
+constexpr std::size_t kLinuxKeys = 23;
 constexpr std::size_t kCoreKeys = 4;
 constexpr std::size_t kPageToolKeys = 10;
 // The page a tab shows when its page could not be loaded.
@@ -157,7 +157,7 @@ TEST(LocalePackData, LinuxTextsAndExampleHintsArePackKeys) {
       std::string(kInstallIntro), std::string(kUninstallIntro), std::string(kRegisterStep),
       std::string(kUnregisterStep), std::string(kAppMenu), std::string(kNoDisplay),
       std::string(kEngineDidNotStart), std::string(kCrashedTitle), std::string(kCrashedText),
-      std::string(kReload)};
+      std::string(kReload), std::string(kGameProgramHint)};
   ASSERT_EQ(texts.size(), 6 + kLinuxKeys);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     auto it = pack.key_index.find(texts[i]);
