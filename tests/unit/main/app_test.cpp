@@ -31,8 +31,9 @@ class Browser : public ::testing::Test {
     auto s = start_browser(platform, dir.value_or(data_dir_at(root)), url, nullptr);
     ASSERT_TRUE(s) << s.error();
     state = std::move(*s);
-    // Game icons are never fetched from the network here.
+    // Icons are never fetched from the network here.
     state->games.fetch_icon = [](const std::string&) { return std::optional<IconBytes>(); };
+    state->favourites.fetch = [](const std::string&) { return std::optional<IconBytes>(); };
     run_loop(*state);  // the fake loop returns at once; the test drives it
   }
   FakeView* view_of(const std::unique_ptr<View>& v) { return static_cast<FakeView*>(v.get()); }

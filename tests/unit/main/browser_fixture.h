@@ -29,8 +29,9 @@ class BrowserTest : public ::testing::Test {
     auto s = start_browser(platform, data_dir_at(root), url, nullptr);
     ASSERT_TRUE(s) << s.error();
     state = std::move(*s);
-    // Game icons are never fetched from the network here.
+    // Icons are never fetched from the network here.
     state->games.fetch_icon = [](const std::string&) { return std::optional<IconBytes>(); };
+    state->favourites.fetch = [](const std::string&) { return std::optional<IconBytes>(); };
     run_loop(*state);  // the fake loop returns at once; the test drives it
   }
   static fake::FakeView* fake(const std::unique_ptr<View>& v) {
