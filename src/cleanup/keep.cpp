@@ -28,7 +28,8 @@ std::optional<std::string> keepable_site(std::string_view text) {
   auto site = site_from_text(text);
   if (!site || site->empty() || is_ip_site(*site)) return std::nullopt;
   // site_from_text falls back to the whole host when there is no
-  // registrable domain; a keepable site is one.
+  // registrable domain; a keepable site is one (an unlisted ending counts as
+  // a suffix, as the list's default rule says).
   if (registrable_domain(*site) != *site) return std::nullopt;
   return site;
 }

@@ -31,8 +31,8 @@ using KeepDecision = std::variant<KeepChange, KeepRefused, KeepNothing>;
 
 // The site a typed text names: "https://", "http://" or none, a host, maybe
 // a port or a path; the host's registrable domain, lower case. Refused: an
-// empty or overlong text, an IP address, a public suffix, a name with no
-// known suffix.
+// empty or overlong text, an IP address, a public suffix, a single label
+// ("localhost").
 std::optional<std::string> keepable_site(std::string_view text);
 
 // typed: the `site` argument when it is a string; otherwise the site of the
