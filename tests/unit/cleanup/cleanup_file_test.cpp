@@ -155,3 +155,26 @@ TEST_F(CleanupFile, AFailedSaveLeavesThePreviousRecord) {
 
 }  // namespace
 }  // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The fuzz target's seeds: each reads without trouble and saves back to a
+// text that reads the same.
+TEST(ParseCleanup, FuzzSeedsRoundTrip) {
+  const std::filesystem::path corpus = std::filesystem::path(VESK_FUZZ_CORPUS) / "cleanup_load";
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::optional<std::string> text = read_file(entry.path());
+    ASSERT_TRUE(text) << entry.path();
+    ParsedCleanup once = parse_cleanup(*text);
+    ParsedCleanup again = parse_cleanup(cleanup_text(once.origins));
+    EXPECT_TRUE(again.complete) << entry.path().filename();
+    EXPECT_EQ(again.origins, once.origins) << entry.path().filename();
+    ++inputs;
+  }
+  EXPECT_GE(inputs, 3) << "the corpus in " << corpus << " is missing";
+}
+
+}  // namespace
+}  // namespace vesk
