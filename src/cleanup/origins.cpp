@@ -8,7 +8,7 @@ namespace vesk {
 
 std::optional<std::string> origin_to_record(std::string_view url, bool private_tab) {
   // A private tab keeps nothing, not even a trace of where it went.
-  if (private_tab || url.size() > kMaxOriginBytes * 64) return std::nullopt;
+  if (private_tab) return std::nullopt;
   auto parsed = parse_url(url);
   if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return std::nullopt;
   if (!parsed->host || parsed->host->empty() || *parsed->host == kOwnHost) return std::nullopt;

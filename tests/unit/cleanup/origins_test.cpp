@@ -36,6 +36,9 @@ TEST(Origins, WhatAnAddressRecords) {
       {"", false, std::nullopt},
       {"not an address", false, std::nullopt},
   };
+  // A long address still records its short origin.
+  const std::string long_url = "https://a.example/?q=" + std::string(200000, 'x');
+  EXPECT_EQ(origin_to_record(long_url, false), "https://a.example");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(origin_to_record(c.url, c.private_tab), c.origin);
