@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "util/site.h"
-#include "util/url/host.h"
 #include "util/url/url.h"
 
 namespace vesk {
@@ -20,10 +19,6 @@ int strength(PassKind k) {
     case PassKind::Quit: return 3;
   }
   return 0;
-}
-
-bool is_ip_site(std::string_view site) {
-  return site.find_first_of(":[") != std::string_view::npos || url::ends_in_a_number(site);
 }
 
 bool spares_open_tabs(PassKind k) { return k == PassKind::CleanNow || k == PassKind::Auto; }
@@ -83,7 +78,9 @@ CleanupPlan plan_pass(const PassRequest& request, const std::set<std::string>& r
   }
   for (const std::string& name : held_sites) {
     std::string site = site_of_held(name);
-    if (matches(site)) plan.sites.insert(std::move(site));
+    if (!matches(site)) continue;
+    plan.held_names[site].insert(name);
+    plan.sites.insert(std::move(site));
   }
   // An erased site loses its data even where it was never recorded (its
   // "www." origin reached through a redirect, say).

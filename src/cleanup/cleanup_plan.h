@@ -4,6 +4,7 @@
 // function of the record, the kept sites, the open tabs and the request; the
 // platform carries the plan out and reports, site by site, what it cleared.
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -51,6 +52,9 @@ struct CleanupPlan {
   // matching ones, and for an erased site also its https, https://www. and
   // http origins, visited or not.
   std::set<std::string> origins;
+  // For an engine that removes its records by name: the held names to
+  // remove, by site (a site with none has nothing the engine listed).
+  std::map<std::string, std::set<std::string>> held_names;
   // The record's origins this pass takes: they leave the record only once
   // their site is confirmed cleared (complete).
   std::set<std::string> taken;

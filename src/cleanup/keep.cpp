@@ -3,16 +3,11 @@
 #include "cleanup/cleanup_texts.h"
 #include "cleanup/origins.h"
 #include "util/site.h"
-#include "util/url/host.h"
 #include "util/white_space.h"
 
 namespace vesk {
 
 namespace {
-
-bool is_ip_site(std::string_view site) {
-  return site.find_first_of(":[") != std::string_view::npos || url::ends_in_a_number(site);
-}
 
 KeepDecision flip(std::string site, std::optional<bool> on, const std::set<std::string>& kept) {
   const bool keep = on.value_or(!kept.contains(site));

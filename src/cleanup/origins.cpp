@@ -2,6 +2,7 @@
 
 #include "util/address.h"
 #include "util/site.h"
+#include "util/url/host.h"
 #include "util/url/url.h"
 
 namespace vesk {
@@ -40,6 +41,10 @@ std::string site_of_origin(std::string_view origin) {
 std::string site_of_address(std::string_view url) {
   auto host = host_of(url);
   return host ? site_of(*host) : std::string();
+}
+
+bool is_ip_site(std::string_view site) {
+  return site.find_first_of(":[") != std::string_view::npos || url::ends_in_a_number(site);
 }
 
 }  // namespace vesk

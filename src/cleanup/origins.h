@@ -46,4 +46,7 @@ std::string site_of_origin(std::string_view origin);
 // https addresses; "" for the program's own pages and anything else.
 std::string site_of_address(std::string_view url);
 
+// A site key that is an IP address (an address is its own site).
+bool is_ip_site(std::string_view site);
+
 }  // namespace vesk

@@ -69,6 +69,13 @@ TEST(CleanupPlan, ChoicePerMode) {
   }
 }
 
+TEST(CleanupPlan, TheEnginesRecordsToRemoveBySite) {
+  CleanupPlan plan = plan_pass(sweep_request(PassKind::CleanNow), kRecorded, kKept, kTabs,
+                               {".c.example", "mail.c.example", "k.example", "f.example", "Local files", "."});
+  EXPECT_EQ(plan.held_names, (std::map<std::string, Set>{{"c.example", {".c.example", "mail.c.example"}},
+                                                         {"f.example", {"f.example"}}}));
+}
+
 TEST(CleanupPlan, EraseClearsTheSitesUsualOriginsEvenUnvisited) {
   CleanupPlan plan = plan_pass(erase_request("a.example"), kRecorded, kKept, kTabs);
   EXPECT_EQ(plan.origins, (Set{"https://a.example", "https://www.a.example", "http://a.example"}));
