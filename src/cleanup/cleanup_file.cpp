@@ -33,16 +33,13 @@ ParsedCleanup parse_cleanup(std::string_view text) {
 
 LoadedCleanup read_cleanup_file(const fs::path& file) {
   LoadedCleanup out;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(file, ec))) return out;
-
-  std::optional<std::string> bytes;
-  if (fs::is_regular_file(fs::status(file, ec))) bytes = read_file(file, kCleanupMaxBytes);
-  if (!bytes) {
-    out.status = LoadedCleanup::Status::Unusable;
-    if (auto p = move_aside(file)) out.kept_aside = *p;
+  UserFileBytes read = read_user_file(file, kCleanupMaxBytes);
+  if (!read.bytes) {
+    if (read.unreadable) out.status = LoadedCleanup::Status::Unusable;
+    out.kept_aside = read.kept_aside;
     return out;
   }
+  const std::string* bytes = &*read.bytes;
   ParsedCleanup parsed = parse_cleanup(*bytes);
   out.origins = std::move(parsed.origins);
   if (parsed.complete) {

@@ -94,16 +94,13 @@ ParsedFavs parse_favs(std::string_view text) {
 LoadedFavs read_favs_file(const fs::path& file) {
   LoadedFavs out;
   out.favs = default_favs();
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(file, ec))) return out;
-
-  std::optional<std::string> bytes;
-  if (fs::is_regular_file(fs::status(file, ec))) bytes = read_file(file, kFavsMaxBytes);
-  if (!bytes) {
-    out.status = LoadedFavs::Status::Unusable;
-    if (auto p = move_aside(file)) out.kept_aside = *p;
+  UserFileBytes read = read_user_file(file, kFavsMaxBytes);
+  if (!read.bytes) {
+    if (read.unreadable) out.status = LoadedFavs::Status::Unusable;
+    out.kept_aside = read.kept_aside;
     return out;
   }
+  const std::string* bytes = &*read.bytes;
   ParsedFavs parsed = parse_favs(*bytes);
   if (parsed.favs && parsed.complete) {
     out.favs = std::move(*parsed.favs);

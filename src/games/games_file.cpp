@@ -145,19 +145,14 @@ std::string games_text(const Games& games) {
 
 LoadedGames load_games(const fs::path& file) {
   LoadedGames out;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(file, ec))) {
+  UserFileBytes read = read_user_file(file, kGamesFileMaxBytes);
+  if (!read.bytes) {
+    if (read.unreadable) out.status = LoadedGames::Status::Unusable;
     out.games = default_games();
+    out.kept_aside = read.kept_aside;
     return out;
   }
-  std::optional<std::string> bytes;
-  if (fs::is_regular_file(fs::status(file, ec))) bytes = read_file(file, kGamesFileMaxBytes);
-  if (!bytes) {
-    out.status = LoadedGames::Status::Unusable;
-    out.games = default_games();
-    if (auto p = move_aside(file)) out.kept_aside = *p;
-    return out;
-  }
+  const std::string* bytes = &*read.bytes;
   ParsedGames parsed = parse_games(*bytes);
   out.games = std::move(parsed.games);
   if (parsed.complete) {

@@ -350,20 +350,26 @@ std::optional<fs::path> move_aside(const fs::path& file) {
   return slot;
 }
 
+UserFileBytes read_user_file(const fs::path& file, std::size_t max_bytes) {
+  UserFileBytes out;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return out;
+  if (fs::is_regular_file(fs::status(file, ec))) out.bytes = read_file(file, max_bytes);
+  if (out.bytes) return out;
+  out.unreadable = true;
+  if (auto p = move_aside(file)) out.kept_aside = *p;
+  return out;
+}
+
 LoadedSettings read_settings_file(const fs::path& file, const fs::path& data_dir) {
   LoadedSettings out;
-  std::error_code ec;
-  auto st = fs::symlink_status(file, ec);
-  if (ec || !fs::exists(st)) return out;  // Missing: the defaults
-
-  std::optional<std::string> bytes;
-  if (fs::is_regular_file(fs::status(file, ec))) bytes = read_file(file, kSettingsMaxBytes);
-  if (!bytes) {
-    out.status = LoadedSettings::Status::Unusable;
-    if (auto p = move_aside(file)) out.kept_aside = *p;
+  UserFileBytes read = read_user_file(file, kSettingsMaxBytes);
+  if (!read.bytes) {
+    if (read.unreadable) out.status = LoadedSettings::Status::Unusable;
+    out.kept_aside = read.kept_aside;
     return out;
   }
-
+  const std::string* bytes = &*read.bytes;
   ParsedSettings parsed = parse_settings(*bytes);
   out.settings = std::move(parsed.settings);
   if (parsed.complete) {

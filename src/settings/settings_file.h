@@ -81,4 +81,14 @@ Result<std::filesystem::path> keep_bad_copy(const std::filesystem::path& file,
 // leaving it in place would make every later save fail or overwrite it.
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file);
 
+// One of the person's files, read at start-up: its bytes; or none, because
+// there is no file, or because it could not be read (too large, no
+// permission, a folder) and was moved aside whole.
+struct UserFileBytes {
+  std::optional<std::string> bytes;
+  bool unreadable = false;
+  std::filesystem::path kept_aside;  // where an unreadable file went
+};
+UserFileBytes read_user_file(const std::filesystem::path& file, std::size_t max_bytes);
+
 }  // namespace vesk
