@@ -67,6 +67,22 @@ Object.assign(ICON, {
 });
 const iconButton = (paths, title, act, v) => h("button", { type: "button", class: "ib sm", title: title, "data-act": act, "data-v": v }, svgEl(paths));
 
+// A list row's name editor: the field (keyed `key`, Enter sends `okAct`
+// with the item's id, Escape cancels), OK and Annuler.
+function nameEditor(key, okAct, id, max) {
+  return h("div", { class: "grow edit" },
+    h("input", { class: "in", "data-k": key, "data-enter": okAct, "data-v": id, "data-esc": "", maxlength: max, spellcheck: "false", placeholder: "Nom", dir: "auto" }),
+    button("OK", "primary", okAct, id),
+    button("Annuler", "quiet", "cancel"));
+}
+// Opens a name editor at the next drawing, holding the current name, focused.
+function openNameEditor(key, name) {
+  seeds[key] = name;
+  autoFocus = key;
+}
+// The trimmed text of a name editor.
+const editedName = (key) => { const f = fieldOf(key); return f ? f.value.trim() : ""; };
+
 // Two-step deletion: a cross first, then "Sûr ?", which sends `cmd` with `args`.
 function deleteButton(key, cmd, args, title) {
   if (confirmDel === key) {

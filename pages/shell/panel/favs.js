@@ -19,10 +19,7 @@ function favRow(f) {
     iconOrLetter(f.icon && "/ico/" + encodeURIComponent(f.icon), f.name || shortUrl(f.url)));
   if (editFav === f.id) {
     return h("div", { class: "row" }, pic,
-      h("div", { class: "grow edit" },
-        h("input", { class: "in", "data-k": "favname-" + f.id, "data-enter": "favrenameok", "data-v": f.id, "data-esc": "", maxlength: 60, spellcheck: "false", placeholder: "Nom", dir: "auto" }),
-        button("OK", "primary", "favrenameok", f.id),
-        button("Annuler", "quiet", "cancel")));
+      nameEditor("favname-" + f.id, "favrenameok", f.id, 60));
   }
   return h("div", { class: "row favrow", "data-hay": (f.name + " " + f.url).toLowerCase() },
     h("button", { type: "button", class: "favopen grow", "data-act": "favopen", "data-v": f.id, title: f.url },
@@ -80,12 +77,11 @@ ACTIONS.favrename = (el) => {
   const f = favList().find((x) => x.id === Number(el.dataset.v));
   if (!f) return;
   editFav = f.id;
-  seeds["favname-" + f.id] = f.name;
-  autoFocus = "favname-" + f.id;
+  openNameEditor("favname-" + f.id, f.name);
 };
 ACTIONS.favrenameok = (el) => {
-  const id = Number(el.dataset.v), field = fieldOf("favname-" + id);
-  ipc("fav.edit", { id: id, name: field ? field.value : "" });
+  const id = Number(el.dataset.v);
+  ipc("fav.edit", { id: id, name: editedName("favname-" + id) });
 };
 // The middle button opens in a new tab too.
 pbody.addEventListener("auxclick", (e) => {

@@ -33,10 +33,7 @@ function gameRow(g, i, count) {
   const pic = h("span", { class: "gico", "aria-hidden": "true" }, iconOrLetter(g.icon && "/ico/" + encodeURIComponent(g.icon), g.name));
   if (editGame === g.id) {
     return h("div", { class: "row" }, pic,
-      h("div", { class: "grow edit" },
-        h("input", { class: "in", "data-k": "grename-" + g.id, "data-enter": "grenameok", "data-v": g.id, "data-esc": "", maxlength: 40, spellcheck: "false", placeholder: "Nom", dir: "auto" }),
-        button("OK", "primary", "grenameok", g.id),
-        button("Annuler", "quiet", "cancel")));
+      nameEditor("grename-" + g.id, "grenameok", g.id, 40));
   }
   const where = g.kind === "prog" ? g.path : gameAddress(g.url);
   const choice = g.kind === "app" && g.installed
@@ -99,12 +96,10 @@ ACTIONS.grename = (el) => {
   const g = gameList().find((x) => x.id === Number(el.dataset.v));
   if (!g) return;
   editGame = g.id;
-  seeds["grename-" + g.id] = g.name;
-  autoFocus = "grename-" + g.id;
+  openNameEditor("grename-" + g.id, g.name);
 };
 ACTIONS.grenameok = (el) => {
-  const id = Number(el.dataset.v), field = fieldOf("grename-" + id);
-  const name = field ? field.value.trim() : "";
+  const id = Number(el.dataset.v), name = editedName("grename-" + id);
   if (name) ipc("games.rename", { id: id, name: name });
 };
 ACTIONS.gadd = (el) => ipc("games.add", { key: el.dataset.v });

@@ -57,10 +57,7 @@ function secMyThemes() {
     const prev = themePreview({ vars: previewVars(t), img: t.img, logo: t.logo });
     if (editTheme === t.id) {
       return h("div", { class: "row" + (on ? " on" : "") }, prev,
-        h("div", { class: "grow edit" },
-          h("input", { class: "in", "data-k": "rename-" + t.id, "data-enter": "renameok", "data-v": t.id, "data-esc": "", maxlength: 40, spellcheck: "false", placeholder: "Nom" }),
-          button("OK", "primary", "renameok", t.id),
-          button("Annuler", "quiet", "cancel")));
+        nameEditor("rename-" + t.id, "renameok", t.id, 40));
     }
     return h("div", { class: "row" + (on ? " on" : "") }, prev,
       h("div", { class: "grow" }, h("div", { class: "nm", translate: "no", title: t.name, text: t.name }),
@@ -82,12 +79,10 @@ ACTIONS.rename = (el) => {
   const t = myThemes().find((x) => x.id === Number(el.dataset.v));
   if (!t) return;
   editTheme = t.id;
-  seeds["rename-" + t.id] = t.name;
-  autoFocus = "rename-" + t.id;
+  openNameEditor("rename-" + t.id, t.name);
 };
 ACTIONS.renameok = (el) => {
-  const id = Number(el.dataset.v), field = fieldOf("rename-" + id);
-  const name = field ? field.value.trim() : "";
+  const id = Number(el.dataset.v), name = editedName("rename-" + id);
   if (name) ipc("mytheme.rename", { id: id, name: name });
 };
 ACTIONS.mydup = (el) => ipc("mytheme.dup", { id: Number(el.dataset.v) });
