@@ -283,7 +283,7 @@ $("pins").addEventListener("click", (e) => {
 function renderKeep() {
   const k = $("keep"), site = str(S.site);
   const ghost = S.ghost === true, kept = S.kept === true;
-  k.hidden = !KEEP_BUILT || (!ghost && !site);
+  k.hidden = !ghost && !site;
   k.classList.toggle("ghost", ghost);
   k.classList.toggle("kept", !ghost && kept);
   if (ghost) {
@@ -469,10 +469,7 @@ function renderBar(fresh) {
 }
 
 // Controls of features that are not built yet are left out of the bar: the
-// favourites and extensions buttons until their settings pages exist, and the
-// "Rester connecté" chip until closing a tab cleans up its site's data,
-// without which the chip would keep nothing.
-const KEEP_BUILT = false;
+// favourites and extensions buttons until their settings pages exist.
 $("favs").hidden = !PANEL_PAGES.includes("favs");
 $("exts").hidden = !PANEL_PAGES.includes("ext");
 

@@ -65,6 +65,11 @@ Object.assign(ICON, {
   search: '<circle cx="11" cy="11" r="6.5"/><path d="M16 16l4 4"/>',
   pencil: '<path d="M5 19l1-4 9.5-9.5a2.1 2.1 0 0 1 3 3L9 18z"/><path d="M13.5 7.5l3 3"/>',
 });
+// An on/off switch; a disabled one cannot be turned (the page says why).
+function toggle(label, on, act, disabled) {
+  return h("button", { type: "button", class: "tgl", role: "switch", "aria-checked": on ? "true" : "false", "data-act": act, disabled: disabled === true },
+    h("span", { class: "tt", text: label }), h("span", { class: "tk", "aria-hidden": "true" }));
+}
 const iconButton = (paths, title, act, v) => h("button", { type: "button", class: "ib sm", title: title, "data-act": act, "data-v": v }, svgEl(paths));
 
 // A list row's name editor: the field (keyed `key`, Enter sends `okAct`

@@ -65,6 +65,10 @@ struct FindCounted { TabId tab; unsigned matches; };
 struct PageCommitted { TabId tab; std::string url; };
 // A tab's top document could not be loaded.
 struct LoadFailed { TabId tab; LoadFailure failure; };
+// The engine listed the names it holds site data under for clean-up pass
+// `pass` (none: it could not), then removed the pass's share.
+struct SiteDataListed { std::uint64_t pass; std::optional<std::vector<std::string>> names; };
+struct SiteDataCleared { std::uint64_t pass; bool ok; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -74,8 +78,8 @@ using UserEvent = std::variant<
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
     DownloadEnded, WebProcessGone, PageStateChanged, FindCounted, PageCommitted,
-    LoadFailed>;
+    LoadFailed, SiteDataListed, SiteDataCleared>;
 
-static_assert(std::variant_size_v<UserEvent> == 34);
+static_assert(std::variant_size_v<UserEvent> == 36);
 
 }  // namespace vesk

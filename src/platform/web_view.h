@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "util/result.h"
@@ -134,6 +135,16 @@ class WebContext {
   virtual std::string media_base_url() const = 0;
   // Downloads of every view, private ones included.
   virtual void set_download_handlers(DownloadHandlers handlers) = 0;
+
+  // What sites left in the normal session (never the private tabs'):
+  // cookies, local and session storage, IndexedDB, service workers and their
+  // caches, the page caches, HSTS. The names the engine keeps it under,
+  // usually a site or a host; none when it could not tell. Answers on the UI
+  // thread.
+  virtual void list_site_data(std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+  // Removes all of it under these names, as last listed; true once the
+  // engine confirms that it is gone. Answers on the UI thread.
+  virtual void remove_site_data(const std::vector<std::string>& names, std::function<void(bool ok)> done) = 0;
 };
 
 }  // namespace vesk

@@ -30,6 +30,10 @@ class Window {
   virtual void set_title(const std::string& title) = 0;
   // Frame theme, icon and header-bar colours of a look.
   virtual void apply_look(bool dark, Rgb frame, Rgb caption_text) = 0;
+  // Hides the window from screen capture and sharing, or shows it again;
+  // true when that state now holds. False where the system has no way to.
+  virtual bool exclude_from_capture(bool on) = 0;
+  virtual bool can_exclude_from_capture() const = 0;
 };
 
 }  // namespace vesk

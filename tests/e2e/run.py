@@ -22,8 +22,9 @@ VESK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "build/vesk"
 
 
 class Pages(http.server.BaseHTTPRequestHandler):
-    """Plain coloured pages on 127.0.0.1: /green, /purple, /orange.
-    /setcookie sets a cookie; every request's cookies are recorded."""
+    """Plain coloured pages on 127.0.0.1 (and under any name in
+    .localhost): /green, /purple, /orange. /setcookie sets a cookie; every
+    request's cookies are recorded."""
     COLOURS = {"/green": "#22aa66", "/purple": "#8822aa", "/orange": "#dd7711"}
     # Files to download: a link to an archive, and a page the site sends as
     # an attachment under a name that tries to leave the download folder.
@@ -32,9 +33,11 @@ class Pages(http.server.BaseHTTPRequestHandler):
         "/export": ("text/csv", 'attachment; filename="../../liste.csv"', b"site;nom\n"),
     }
     cookies = []
+    hosts = []  # (host, path, cookies) of every request
 
     def do_GET(self):
         Pages.cookies.append((self.path, self.headers.get("Cookie", "")))
+        Pages.hosts.append((self.headers.get("Host", "").rsplit(":", 1)[0], self.path, self.headers.get("Cookie", "")))
         path = self.path.split("?")[0]
         colour = self.COLOURS.get(path, "#ffffff")
         if path == "/setcookie":
@@ -769,14 +772,43 @@ class VeskCase(unittest.TestCase):
                         "click", "1"], check=True, env=self.env)
         p.wait(timeout=15)
 
-    def test_cookies_outlive_a_restart(self):
-        p = self.start(self.base + "/setcookie")
-        self.assertTrue(self.shows("#2266cc", "set"), "the cookie page never showed")
+    def click_keep_chip(self):
+        """Clicks the "Rester connecté" chip at the right end of the address
+        field, left of the star."""
+        g = self.window_geometry()
+        subprocess.run(["xdotool", "mousemove", str(g["X"] + g["WIDTH"] - 150), str(g["Y"] + 102),
+                        "click", "1"], check=True, env=self.env)
+        time.sleep(0.5)
+
+    def test_a_kept_site_stays_signed_in_across_a_restart_and_the_other_does_not(self):
+        port = self.base.rsplit(":", 1)[1]
+        keep, drop = f"keep.localhost:{port}", f"drop.localhost:{port}"
+        p = self.start("http://" + drop + "/setcookie")
+        self.assertTrue(self.shows("#2266cc", "drop"), "the first site never showed")
+        self.new_tab("ctrl+t", ("#2266cc",), "start")
+        self.type_text("http://" + keep + "/setcookie")
+        self.keys("Return")
+        self.assertTrue(self.shows("#2266cc", "keep"), "the second site never showed")
+        before = self.shot("chip-before")
+        self.click_keep_chip()
+        after = self.shot("chip-after")
+        self.assertGreater(self.changed(before, after, 0, 80, self.window_geometry()["WIDTH"], 45), 0,
+                           "the chip did not change")
+        settings = os.path.join(self.dir, "Vesk-data", "reglages.json")
+        self.assertTrue(wait_for(lambda: "keep.localhost" in open(settings).read(), 5), "the site was not kept")
         self.close_window(p)
+
         Pages.cookies.clear()
-        self.start(self.base + "/green")
-        self.assertTrue(self.shows("#22aa66", "after"), "the page never showed after the restart")
-        self.assertIn(("/green", "ghost=1"), Pages.cookies)
+        Pages.hosts.clear()
+        self.start("http://" + keep + "/green")
+        self.assertTrue(self.shows("#22aa66", "after"), "the kept site never showed after the restart")
+        self.keys("ctrl+t")
+        time.sleep(1)
+        self.type_text("http://" + drop + "/orange")
+        self.keys("Return")
+        self.assertTrue(self.shows("#dd7711", "other"), "the other site never showed after the restart")
+        self.assertIn(("keep.localhost", "/green", "ghost=1"), Pages.hosts)
+        self.assertIn(("drop.localhost", "/orange", ""), Pages.hosts)
 
     def test_a_site_added_in_the_gaming_page_opens_from_the_side_column_and_stays(self):
         games = os.path.join(self.dir, "Vesk-data", "gaming.json")

@@ -119,13 +119,12 @@ test("buttons send their commands", () => {
     assert.deepEqual(b.sent, [want], id);
   }
   // The extensions page is not built yet: its button is left out of the bar
-  // rather than opening another page. So is the keep chip, whose command
-  // keeps nothing before site clean-up exists.
+  // rather than opening another page.
   const b = bar();
-  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("keep").hidden, b.$("vault").hidden], [false, true, true, false]);
+  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("vault").hidden], [false, true, false]);
 });
 
-test("the keep chip stays left out whatever the site state; its text and command follow that state", () => {
+test("the keep chip: hidden without a site, its text and command follow the site's state", () => {
   const cases = [
     [{ site: "" }, null, false],
     [{ site: "s1.example", kept: false }, "Rester connecté", true],
@@ -136,7 +135,8 @@ test("the keep chip stays left out whatever the site state; its text and command
   for (const [o, text, sends] of cases) {
     const b = bar(snapshot(o));
     const k = b.$("keep");
-    assert.equal(k.hidden, true, JSON.stringify(o));
+    assert.equal(k.hidden, text === null, JSON.stringify(o));
+    assert.equal(k.classList.contains("kept"), o.kept === true && !o.ghost, JSON.stringify(o));
     if (text) assert.equal(k.textContent, text);
     if (o.site && !o.ghost) assert.match(k.title, /s1\.example/);
     k.click();

@@ -75,13 +75,68 @@ test("Général: engines, tools, theme link and footer", () => {
 });
 
 test("Général: sections whose features are not there yet are left out", () => {
-  const p = panel(snapshot({ kept: ["a.example"], autoclean: true, stream: false, isDefault: false, audio: { devices: [], vol: 50, mute: false } }));
+  const p = panel(snapshot({ isDefault: false, audio: { devices: [], vol: 50, mute: false } }));
   const titles = p.qa("h2").map((x) => x.textContent);
-  assert.deepEqual(titles, ["Langue", "Thème", "Moteur de recherche", "Outils"]);
-  for (const gone of ["Son", "Suivre Windows", "Rester connecté", "Nettoyage", "Nettoyer maintenant", "Anti-stream", "Navigateur par défaut", "Mettre par défaut"]) {
+  assert.deepEqual(titles, ["Langue", "Rester connecté", "Nettoyage", "Thème", "Moteur de recherche", "Outils", "Anti-stream"]);
+  for (const gone of ["Son", "Suivre Windows", "Navigateur par défaut", "Mettre par défaut"]) {
     assert.ok(!p.text().includes(gone), gone);
   }
-  assert.equal(p.qa("input").length, 0, "no switch or slider on this page yet");
+});
+
+test("Général: kept sites are listed, kept, let go and added", () => {
+  const p = panel(snapshot({ site: "news.example", siteKept: false, kept: ["a.example", "b.example"] }));
+  assert.deepEqual(p.qa(".row .nm").map((x) => x.textContent), ["a.example", "b.example"]);
+  p.act("keepsite");
+  p.act("unkeep", "b.example");
+  const field = p.q('input[data-enter="keepadd"]');
+  p.type(field, "   ");
+  p.act("keepadd");  // an empty field sends nothing
+  p.type(field, "  wikipedia.org ");
+  p.act("keepadd");
+  assert.deepEqual(p.sent, [
+    { cmd: "keep", site: "news.example", on: true },
+    { cmd: "keep", site: "b.example", on: false },
+    { cmd: "keep", site: "wikipedia.org", on: true },
+  ]);
+  assert.equal(p.q('input[data-enter="keepadd"]').value, "", "a fresh field after adding");
+
+  p.state(snapshot({ site: "news.example", siteKept: true, kept: [] }));
+  assert.match(p.text(), /Ne plus rester connecté sur news\.example/);
+  assert.match(p.text(), /Aucun site pour l'instant\./);
+  p.state(snapshot({ site: "", kept: [] }));
+  assert.equal(p.qa('[data-act="keepsite"]').length, 0, "no button without a site");
+});
+
+test("Général: clean-up switch, erase, clean now and the last clean-up line", () => {
+  const cases = [
+    [null, null],
+    [{ count: 1, secs: 5 }, "Dernier ménage : 1 site, à l'instant"],
+    [{ count: 3, secs: 150 }, "Dernier ménage : 3 sites, il y a 3 min"],
+  ];
+  for (const [last, line] of cases) {
+    const p = panel(snapshot({ site: "news.example", autoclean: true, lastClean: last }));
+    const hints = p.qa(".hint").map((x) => x.textContent).filter((t) => t.startsWith("Dernier"));
+    assert.deepEqual(hints, line ? [line] : [], JSON.stringify(last));
+  }
+  const p = panel(snapshot({ site: "news.example", autoclean: true }));
+  assert.equal(p.q('[data-act="autoclean"]').getAttribute("aria-checked"), "true");
+  assert.equal(p.q('[data-act="erasesite"]').textContent, "Effacer news.example");
+  for (const a of ["autoclean", "erasesite", "cleannow"]) p.act(a);
+  assert.deepEqual(p.sent, [{ cmd: "autoclean", on: false }, { cmd: "erasesite" }, { cmd: "cleannow" }]);
+  p.state(snapshot({ site: "" }));
+  assert.equal(p.qa('[data-act="erasesite"]').length, 0, "nothing to erase without a site");
+});
+
+test("Général: anti-stream where the system cannot hide the window is off and says why", () => {
+  const p = panel(snapshot({ stream: false, streamCan: false }));
+  const sw = p.q('[data-act="stream"]');
+  assert.equal(sw.disabled, true);
+  assert.equal(sw.getAttribute("aria-checked"), "false");
+  assert.match(p.text(), /Anti-stream impossible sur ce système/);
+  const can = panel(snapshot({ stream: true, streamCan: true }));
+  assert.equal(can.q('[data-act="stream"]').disabled, false);
+  can.act("stream");
+  assert.deepEqual(can.sent, [{ cmd: "stream", on: false }]);
 });
 
 test("theme swatches: built-in, saved, then Perso, each marked when applied", () => {

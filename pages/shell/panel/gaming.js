@@ -24,11 +24,6 @@ function kindText(g) {
 // An address shown without its scheme, "www." and trailing "/".
 const gameAddress = (u) => u.replace(/^https?:\/\//i, "").replace(/^www\./i, "").replace(/\/$/, "");
 
-function gameSwitch(label, on, act) {
-  return h("button", { type: "button", class: "tgl", role: "switch", "aria-checked": on ? "true" : "false", "data-act": act },
-    h("span", { class: "tt", text: label }), h("span", { class: "tk", "aria-hidden": "true" }));
-}
-
 function gameRow(g, i, count) {
   const pic = h("span", { class: "gico", "aria-hidden": "true" }, iconOrLetter(g.icon && "/ico/" + encodeURIComponent(g.icon), g.name));
   if (editGame === g.id) {
@@ -55,7 +50,7 @@ function gameRow(g, i, count) {
 }
 
 function secGameSide() {
-  return card("Réglages Gaming", gameSwitch("Afficher le panneau Gaming à gauche", gamesOf().side !== false, "gside"));
+  return card("Réglages Gaming", toggle("Afficher le panneau Gaming à gauche", gamesOf().side !== false, "gside"));
 }
 
 function secGameList() {

@@ -1,4 +1,5 @@
-// The general settings page ("Général"): language, theme, search engine, tools.
+// The general settings page ("Général"): language, kept sites, clean-up,
+// theme, search engine, tools, capture exclusion.
 Object.assign(ICON, {
   sliders: '<path d="M4 7h9M17 7h3M4 17h3M11 17h9"/><circle cx="15" cy="7" r="2.2"/><circle cx="9" cy="17" r="2.2"/>',
   link: '<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1"/><path d="M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>',
@@ -16,6 +17,57 @@ function secLang() {
     langs.map((l) => chip(str(l[1]) || l[0], l[0] === cur, "lang", l[0], { translate: "no", lang: l[0] }))));
 }
 ACTIONS.lang = (el) => ipc("lang", { id: el.dataset.v || "" });
+
+let keepGen = 0;  // bumped after adding a kept site: a fresh, empty field
+
+function secKeep() {
+  const site = str(S.site), on = S.siteKept === true;
+  const kept = arr(S.kept).filter((k) => typeof k === "string" && k);
+  return card("Rester connecté",
+    hint("Ta session reste ouverte sur ces sites. Les cookies de tous les autres sites sont effacés quand tu fermes leurs onglets, et à la fermeture de vesk."),
+    site ? h("div", { class: "saverow" }, button(on ? "Ne plus rester connecté sur " + site : "Rester connecté sur " + site, on ? "" : "primary", "keepsite")) : null,
+    kept.length
+      ? h("div", { class: "rows" }, kept.map((k) => h("div", { class: "row slim" },
+          h("span", { class: "grow nm", text: k, translate: "no", dir: "ltr" }),
+          iconButton(ICON.close, "Ne plus rester connecté", "unkeep", k))))
+      : hint("Aucun site pour l'instant."),
+    h("div", { class: "saverow" },
+      h("input", { class: "in", "data-k": "keep-" + keepGen, "data-enter": "keepadd", maxlength: 2048, spellcheck: "false", autocapitalize: "off", placeholder: "wikipedia.org", translate: "no", dir: "ltr" }),
+      button("Ajouter", "primary", "keepadd")));
+}
+ACTIONS.keepsite = () => ipc("keep", { site: str(S.site), on: S.siteKept !== true });
+ACTIONS.unkeep = (el) => ipc("keep", { site: el.dataset.v, on: false });
+ACTIONS.keepadd = () => {
+  const f = fieldOf("keep-" + keepGen), site = f ? f.value.trim() : "";
+  if (!site) { if (f) { f.classList.add("bad"); f.focus(); } return false; }
+  ipc("keep", { site: site, on: true });
+  keepGen++;
+};
+
+// "il y a 3 min", "à l'instant": from the seconds the snapshot gave and the
+// time since it came, so that an open page does not show a stale age.
+let cleanSeen = { secs: 0, at: 0 };
+function lastCleanLine(last) {
+  if (!last || typeof last !== "object") return null;
+  const n = uint(last.count), secs = uint(last.secs);
+  if (cleanSeen.secs !== secs) cleanSeen = { secs: secs, at: Date.now() };
+  const age = secs + Math.floor((Date.now() - cleanSeen.at) / 1000);
+  const when = age < 60 ? "à l'instant" : "il y a " + Math.round(age / 60) + " min";
+  return hint("Dernier ménage : " + n + " site" + (n > 1 ? "s" : "") + ", " + when);
+}
+
+function secClean() {
+  const site = str(S.site);
+  return card("Nettoyage",
+    toggle("Effacer les cookies quand je ferme un onglet", S.autoclean === true, "autoclean"),
+    h("div", { class: "saverow" },
+      site ? button("Effacer " + site, "", "erasesite") : null,
+      button("Nettoyer maintenant", "", "cleannow")),
+    lastCleanLine(S.lastClean));
+}
+ACTIONS.autoclean = () => ipc("autoclean", { on: S.autoclean !== true });
+ACTIONS.erasesite = () => ipc("erasesite");
+ACTIONS.cleannow = () => ipc("cleannow");
 
 function secTheme() {
   const tags = [];
@@ -51,16 +103,27 @@ ACTIONS.copyclean = () => ipc("copyclean");
 ACTIONS.ghosttab = () => ipc("key", { a: "ghosttab" });
 ACTIONS.devtools = () => ipc("devtools");
 
+// Where the system gives no way to hide a window from capture, the switch
+// stays off and says so.
+function secStream() {
+  const can = S.streamCan !== false;
+  return card("Anti-stream",
+    toggle("Invisible en stream et en partage d'écran", S.stream === true, "stream", !can),
+    hint(can ? "Tu vois vesk normalement, mais OBS, Discord et les captures ne le voient pas. Aussi : clic droit sur la barre de titre."
+             : "Anti-stream impossible sur ce système"));
+}
+ACTIONS.stream = () => ipc("stream", { on: S.stream !== true });
+
 function menuFooter() {
   return h("footer", { class: "pfoot" },
     h("span", { translate: "no", text: "vesk " + str(S.version) }),
     str(S.dataDir) ? h("span", { class: "path", text: "tes données : " + str(S.dataDir) }) : null);
 }
 
-// The sections of the Général page, in their order. Sound, "Rester
-// connecté", "Nettoyage", "Anti-stream" and "Navigateur par défaut" join this
-// list with the features they control; a section returning null is left out.
-const MENU_SECTIONS = [secLang, secTheme, secEngine, secTools];
+// The sections of the Général page, in their order. Sound and "Navigateur
+// par défaut" join this list with the features they control; a section
+// returning null is left out.
+const MENU_SECTIONS = [secLang, secKeep, secClean, secTheme, secEngine, secTools, secStream];
 panelPage("menu", {
   label: "Général",
   icon: ICON.sliders,

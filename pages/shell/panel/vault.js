@@ -190,11 +190,6 @@ function vaultList(v) {
     errLine("add", "open"));
 }
 
-function toggle(label, on, act) {
-  return h("button", { type: "button", class: "tgl", role: "switch", "aria-checked": on ? "true" : "false", "data-act": act },
-    h("span", { class: "tt", text: label }), h("span", { class: "tk", "aria-hidden": "true" }));
-}
-
 function vaultSecurity(v) {
   const min = uint(v.lockMin), bound = v.bound === true;
   const fresh = secretField("vchg1-" + changeGen, "nouveau mot de passe", { "data-enter": "vchange" });

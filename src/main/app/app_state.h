@@ -12,6 +12,7 @@
 
 #include "events/proxy.h"
 #include "favs/favs.h"
+#include "main/cleanup/cleanup_state.h"
 #include "main/errors/errors_state.h"
 #include "main/games/games_state.h"
 #include "main/server/page_cache.h"
@@ -147,6 +148,8 @@ struct Lifecycle {
   bool shell_ready = false;
   bool restart = false;
   std::optional<TimePoint> quit_deadline;
+  // Past this, the exit no longer waits for busy features.
+  TimePoint quit_limit{};
 };
 
 struct AppState {
@@ -177,6 +180,9 @@ struct AppState {
   Lifecycle lifecycle;
   ErrorsState errors;
   GamesState games;
+  CleanupState cleanup;
+  // The window is hidden from screen capture now.
+  bool capture_excluded = false;
 };
 
 // Saves the settings file from the state's settings.

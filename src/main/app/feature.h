@@ -34,6 +34,10 @@ struct Feature {
   void (*on_event)(AppState&, UserEvent&) = nullptr;
   // Its work in the timer pass; returns when it next has work, if ever.
   std::optional<TimePoint> (*timer)(AppState&, TimePoint now) = nullptr;
+  // At quit, once the tabs are closed: its last work. While busy says that
+  // work still runs, the exit waits for it (up to kQuitLimit).
+  void (*quit)(AppState&) = nullptr;
+  bool (*busy)(const AppState&) = nullptr;
   // Adds its members to the bar, side and panel snapshots.
   SnapshotSection bar = nullptr;
   SnapshotSection side = nullptr;

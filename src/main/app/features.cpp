@@ -1,6 +1,8 @@
 #include "main/app/feature.h"
 
 #include "main/address/address_feature.h"
+#include "main/capture/capture_feature.h"
+#include "main/cleanup/cleanup_feature.h"
 #include "main/find/find_feature.h"
 #include "main/games/games_feature.h"
 #include "main/zoom/zoom_feature.h"
@@ -36,7 +38,9 @@ std::span<const Feature* const> features() {
       &find_feature(),        // the find box
       &zoom_feature(),        // page zoom by site
       &errors_feature(),      // failed loads, certificate faults, page canvas
-      &privacy_feature(),     // kept sites, clean-up, default browser, stream
+      &cleanup_feature(),     // kept sites, browsing-data clean-up
+      &capture_feature(),     // hiding the window from screen capture
+      &default_browser_feature(),  // the default browser
       &favourites_feature(),  // favourites
       &downloads_feature(),   // downloads
       &vault_feature(),       // password vault and login offers

@@ -37,7 +37,7 @@ TimePoint timer_pass(AppState& s) {
   EventLoop& loop = s.platform->loop();
   const TimePoint now = loop.now();
 
-  if (s.lifecycle.quit_deadline && now >= *s.lifecycle.quit_deadline) {
+  if (quit_due(s, now)) {
     if (s.lifecycle.restart) {
       if (auto exe = s.platform->system().exe_path()) s.platform->system().spawn(*exe, {"--restart"});
     }
@@ -50,7 +50,8 @@ TimePoint timer_pass(AppState& s) {
   for (const Feature* f : features())
     if (f->timer)
       if (std::optional<TimePoint> at = f->timer(s, now)) next = std::min(next, *at);
-  if (s.lifecycle.quit_deadline) next = std::min(next, *s.lifecycle.quit_deadline);
+  if (s.lifecycle.quit_deadline)
+    next = std::min(next, now < *s.lifecycle.quit_deadline ? *s.lifecycle.quit_deadline : s.lifecycle.quit_limit);
   return next;
 }
 

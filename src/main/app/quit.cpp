@@ -1,5 +1,6 @@
 #include "main/app/quit.h"
 
+#include "main/app/feature.h"
 #include "vault/vault_commands.h"
 
 namespace vesk {
@@ -16,7 +17,19 @@ void request_quit(AppState& s, bool restart) {
   s.tabs.spare_deadline.reset();
   if (s.bar.view) s.bar.view->clear_browser_cache();
   vault_lock(s.vault.session);
-  s.lifecycle.quit_deadline = s.platform->loop().now() + kQuitDelay;
+  const TimePoint now = s.platform->loop().now();
+  s.lifecycle.quit_deadline = now + kQuitDelay;
+  s.lifecycle.quit_limit = now + kQuitLimit;
+  for (const Feature* f : features())
+    if (f->quit) f->quit(s);
+}
+
+bool quit_due(AppState& s, TimePoint now) {
+  if (!s.lifecycle.quit_deadline || now < *s.lifecycle.quit_deadline) return false;
+  if (now >= s.lifecycle.quit_limit) return true;
+  for (const Feature* f : features())
+    if (f->busy && f->busy(s)) return false;
+  return true;
 }
 
 }  // namespace vesk

@@ -7,25 +7,10 @@ namespace vesk {
 
 namespace {
 
-// System integration and privacy: kept sites, clean-up, the default browser,
-// capture exclusion.
-constexpr Command kPrivacyCommands[] = {
-    {"dflt.set"}, {"keep"}, {"autoclean"}, {"erasesite"}, {"cleannow"}, {"stream"},
-};
+// Making vesk the system's default browser.
+constexpr Command kDefaultBrowserCommands[] = {{"dflt.set"}};
 
-void privacy_bar(AppState& s, OrderedJson& j) { j["kept"] = s.settings.kept.contains(active_site(s)); }
-
-void privacy_panel(AppState& s, OrderedJson& j) {
-  const Settings& set = s.settings;
-  std::string site = active_site(s);
-  j["site"] = site;
-  j["siteKept"] = set.kept.contains(site);
-  j["kept"] = set.kept;
-  j["autoclean"] = set.autoclean;
-  j["lastClean"] = nullptr;  // no clean-up has run in this session
-  j["stream"] = set.anti_stream;
-  j["isDefault"] = false;
-}
+void default_browser_panel(AppState&, OrderedJson& j) { j["isDefault"] = false; }
 
 constexpr Command kDownloadCommands[] = {
     {"dl.open"},   {"dl.show"}, {"dl.cancel"},       {"dl.retry"}, {"dl.remove"},
@@ -80,8 +65,8 @@ void backup_panel(AppState& s, OrderedJson& j) {
 
 }  // namespace
 
-const Feature& privacy_feature() {
-  static constexpr Feature f{.commands = kPrivacyCommands, .bar = privacy_bar, .panel = privacy_panel};
+const Feature& default_browser_feature() {
+  static constexpr Feature f{.commands = kDefaultBrowserCommands, .panel = default_browser_panel};
   return f;
 }
 

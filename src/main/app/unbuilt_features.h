@@ -6,7 +6,7 @@
 
 namespace vesk {
 
-const Feature& privacy_feature();
+const Feature& default_browser_feature();
 const Feature& downloads_feature();
 const Feature& extensions_feature();
 const Feature& audio_feature();

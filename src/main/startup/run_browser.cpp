@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cleanup/start_wipe.h"
 #include "main/app/feature.h"
 #include "main/app/layout.h"
 #include "main/app/loop.h"
@@ -61,6 +62,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
 
   // Before the engine starts a process: they take the language with them.
   platform.system().set_engine_language(active_language());
+  // Nothing of earlier browsing is read back from the engine's page cache.
+  wipe_at_start(dir.web_dir);
   PageCachePtr cache = s->page_cache;
   auto web = platform.create_web_context(
       dir.web_dir, [cache](const SchemeRequest& r) { return serve(*cache, r); });

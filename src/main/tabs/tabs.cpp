@@ -6,6 +6,7 @@
 #include "main/app/feature.h"
 #include "main/app/geometry.h"
 #include "main/app/layout.h"
+#include "main/cleanup/cleanup_feature.h"
 #include "main/ipc/toast.h"
 #include "main/server/internal_urls.h"
 #include "main/state/snapshots.h"
@@ -185,6 +186,7 @@ void close_tab(AppState& s, TabId id) {
     if (s.tabs.closed.size() > kClosedKept) s.tabs.closed.erase(s.tabs.closed.begin());
   }
   s.tabs.list.erase(s.tabs.list.begin() + static_cast<std::ptrdiff_t>(i));
+  cleanup_tab_closed(s, id);
   if (s.tabs.list.empty()) {
     s.tabs.active_tab = 0;
     open_url(s, std::string(kStartUrl), false);

@@ -17,6 +17,7 @@ void FakeLoop::exit(int code) {
 }
 
 void FakeLoop::advance(Millis by) {
+  if (waker_->pending) deliver(LoopEvent::Wake);
   now_ += by;
   if (wakeup && *wakeup <= now_) {
     wakeup.reset();
@@ -60,6 +61,7 @@ Result<std::unique_ptr<WebContext>> FakePlatform::create_web_context(
   auto c = std::make_unique<FakeWebContext>();
   c->serve = std::move(serve);
   web = c.get();
+  if (on_web_context) on_web_context(*c);
   return c;
 }
 
@@ -67,6 +69,38 @@ std::unique_ptr<InstanceChannel> FakePlatform::instance_channel(const std::strin
                                                                const std::filesystem::path& data_dir) {
   channel_names.push_back(name);
   return make_lone_channel(data_dir);
+}
+
+}  // namespace vesk::fake
+
+namespace vesk::fake {
+
+void FakeWebContext::list_site_data(std::function<void(std::optional<std::vector<std::string>>)> done) {
+  ++listings;
+  site_asks.push_back([this, done = std::move(done)] {
+    if (fail_listing) return done(std::nullopt);
+    done(std::vector<std::string>(site_data.begin(), site_data.end()));
+  });
+  if (!hold_site_data) answer_site_data();
+}
+
+void FakeWebContext::remove_site_data(const std::vector<std::string>& names, std::function<void(bool ok)> done) {
+  removals.push_back(names);
+  site_asks.push_back([this, names, done = std::move(done)] {
+    if (fail_removal) return done(false);
+    for (const std::string& n : names) site_data.erase(n);
+    done(true);
+  });
+  if (!hold_site_data) answer_site_data();
+}
+
+std::size_t FakeWebContext::answer_site_data() {
+  std::size_t n = 0;
+  // An answer may ask again (the next pass): those wait for the next call.
+  auto asks = std::move(site_asks);
+  site_asks.clear();
+  for (auto& ask : asks) ask(), ++n;
+  return n;
 }
 
 }  // namespace vesk::fake

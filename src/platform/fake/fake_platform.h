@@ -19,7 +19,12 @@ class FakeLoop final : public EventLoop {
   struct FakeWaker final : Waker {
     bool ended = false;
     int wakes = 0;
-    bool wake() override { ++wakes; return !ended; }
+    bool pending = false;  // woken since the last Wake was delivered
+    bool wake() override {
+      ++wakes;
+      pending = true;
+      return !ended;
+    }
   };
 
   std::shared_ptr<Waker> waker() override { return waker_; }
@@ -29,8 +34,12 @@ class FakeLoop final : public EventLoop {
   int run(std::function<void(LoopEvent)> handler) override;
   void exit(int code) override;
 
-  void deliver(LoopEvent e) { if (handler_) handler_(e); }
-  // Moves the clock; fires the timer when its time has come.
+  void deliver(LoopEvent e) {
+    if (e == LoopEvent::Wake) waker_->pending = false;
+    if (handler_) handler_(e);
+  }
+  // Moves the clock: first delivers what was posted meanwhile, as a running
+  // loop would have, then fires the timer when its time has come.
   void advance(Millis by);
 
   std::optional<TimePoint> wakeup;
@@ -57,6 +66,14 @@ class FakeWindow final : public Window {
   void apply_look(bool dark, Rgb frame, Rgb caption) override {
     options.dark = dark; options.frame = frame; options.caption_text = caption;
   }
+  bool exclude_from_capture(bool on) override {
+    if (on && !capture_exclusion) return false;
+    excluded = on;
+    return true;
+  }
+  bool can_exclude_from_capture() const override { return capture_exclusion; }
+  bool capture_exclusion = false;  // whether this "system" can
+  bool excluded = false;
 
   WindowSpec options;
   Size size;
@@ -127,6 +144,19 @@ class FakeWebContext final : public WebContext {
   Result<std::unique_ptr<View>> create_view(ViewSpec options) override;
   std::string media_base_url() const override { return media_base; }
   void set_download_handlers(DownloadHandlers h) override { downloads = std::move(h); }
+  // Site data as a set of names. Questions are answered at once, or, with
+  // hold_site_data, wait in `site_asks` until the test answers them
+  // (answer_site_data), as the engine answers later.
+  void list_site_data(std::function<void(std::optional<std::vector<std::string>>)> done) override;
+  void remove_site_data(const std::vector<std::string>& names, std::function<void(bool ok)> done) override;
+  // Answers the waiting questions in order; a removal fails while
+  // fail_removal is set. Returns how many were answered.
+  std::size_t answer_site_data();
+  std::set<std::string> site_data;
+  bool fail_listing = false, fail_removal = false, hold_site_data = false;
+  std::vector<std::function<void()>> site_asks;
+  std::vector<std::vector<std::string>> removals;  // each removal asked, its names
+  int listings = 0;                                // listings asked
   std::string media_base;
   DownloadHandlers downloads;
   // Every view made so far that still exists, in creation order.
@@ -226,6 +256,8 @@ class FakePlatform final : public Platform {
   bool store_available = true;
   FakeWindow* window = nullptr;        // owned by the core
   FakeWebContext* web = nullptr;       // owned by the core
+  // Prepares the context before the core uses it (what the engine holds).
+  std::function<void(FakeWebContext&)> on_web_context;
   std::filesystem::path web_dir;
   std::vector<std::string> channel_names;
   std::optional<std::string> window_error, web_error;

@@ -8,6 +8,7 @@
 #include "platform/gtk/host_widget.h"
 #include "platform/gtk/media_server.h"
 #include "platform/gtk/scheme_urls.h"
+#include "platform/gtk/site_data.h"
 
 namespace vesk::gtk {
 
@@ -536,6 +537,7 @@ class GtkWebContext final : public WebContext {
     std::string cookies = (web_dir / "cookies.sqlite").string();
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session_.get()),
                                                  cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    site_data_.emplace(session_.get());
   }
 
   ~GtkWebContext() override {
@@ -546,6 +548,12 @@ class GtkWebContext final : public WebContext {
 
   std::string media_base_url() const override { return media_.base_url(); }
   void set_download_handlers(DownloadHandlers handlers) override { handlers_ = std::move(handlers); }
+  void list_site_data(std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    site_data_->list(std::move(done));
+  }
+  void remove_site_data(const std::vector<std::string>& names, std::function<void(bool ok)> done) override {
+    site_data_->remove(names, std::move(done));
+  }
 
   Result<std::unique_ptr<View>> create_view(ViewSpec options) override {
     // Private views share one ephemeral session while any of them is open;
@@ -641,6 +649,8 @@ class GtkWebContext final : public WebContext {
   MediaServer media_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitNetworkSession> session_, ephemeral_;
+  // Goes before the session it asks.
+  std::optional<SiteData> site_data_;
   std::vector<GtkView*> shell_views_, start_views_;
   int private_views_ = 0;
 };

@@ -140,6 +140,11 @@ class GtkWindowImpl final : public Window {
                       " window { background: " + f + "; }";
     gtk_css_provider_load_from_data(css_, css.c_str(), -1);
   }
+  // Neither X11 nor Wayland lets a window refuse to be captured: any client
+  // may read the screen under X11, and a Wayland compositor decides alone
+  // what it shares. Only "visible" holds.
+  bool exclude_from_capture(bool on) override { return !on; }
+  bool can_exclude_from_capture() const override { return false; }
 
  private:
   GtkPlatform& platform_;

@@ -35,6 +35,7 @@ class Browser : public ::testing::Test {
     state->games.fetch_icon = [](const std::string&) { return std::optional<IconBytes>(); };
     state->favourites.fetch = [](const std::string&) { return std::optional<IconBytes>(); };
     run_loop(*state);  // the fake loop returns at once; the test drives it
+    platform.fake_loop.deliver(LoopEvent::Wake);  // what start-up posted (the clean-up's answers)
   }
   FakeView* view_of(const std::unique_ptr<View>& v) { return static_cast<FakeView*>(v.get()); }
   FakeView* content() { return view_of(state->tabs.list.at(0).view); }

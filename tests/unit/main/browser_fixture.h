@@ -33,6 +33,7 @@ class BrowserTest : public ::testing::Test {
     state->games.fetch_icon = [](const std::string&) { return std::optional<IconBytes>(); };
     state->favourites.fetch = [](const std::string&) { return std::optional<IconBytes>(); };
     run_loop(*state);  // the fake loop returns at once; the test drives it
+    platform.fake_loop.deliver(LoopEvent::Wake);  // what start-up posted (the clean-up's answers)
   }
   static fake::FakeView* fake(const std::unique_ptr<View>& v) {
     return static_cast<fake::FakeView*>(v.get());
