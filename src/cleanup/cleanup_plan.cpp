@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "util/site.h"
-#include "util/url/url.h"
+#include "util/url/host.h"
 
 namespace vesk {
 
@@ -27,9 +27,11 @@ bool spares_open_tabs(PassKind k) { return k == PassKind::CleanNow || k == PassK
 std::string site_of_held(std::string_view name) {
   while (!name.empty() && name.front() == '.') name.remove_prefix(1);
   if (name.empty()) return "";
-  auto parsed = parse_url("https://" + std::string(name) + "/");
-  if (!parsed || !parsed->host || parsed->host->empty()) return "";
-  return site_of(*parsed->host);
+  // A host as an address would have it (lower case, ASCII form, canonical
+  // IP), without parsing a whole address around it: a pass reads thousands.
+  auto host = url::parse_host(name, false);
+  if (!host || host->text.empty() || host->kind == url::HostKind::Opaque) return "";
+  return site_of(host->text);
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ struct LoadFailed { TabId tab; LoadFailure failure; };
 // `pass` (none: it could not), then removed the pass's share.
 struct SiteDataListed { std::uint64_t pass; std::optional<std::vector<std::string>> names; };
 struct SiteDataCleared { std::uint64_t pass; bool ok; };
+// A clean-up pass's plan, made off the UI thread from the engine's list.
+struct PlannedPass;
+struct CleanupPlanned { std::uint64_t pass; std::shared_ptr<PlannedPass> planned; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -78,8 +81,8 @@ using UserEvent = std::variant<
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
     DownloadEnded, WebProcessGone, PageStateChanged, FindCounted, PageCommitted,
-    LoadFailed, SiteDataListed, SiteDataCleared>;
+    LoadFailed, SiteDataListed, SiteDataCleared, CleanupPlanned>;
 
-static_assert(std::variant_size_v<UserEvent> == 36);
+static_assert(std::variant_size_v<UserEvent> == 37);
 
 }  // namespace vesk

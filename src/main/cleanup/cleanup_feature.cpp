@@ -32,8 +32,8 @@ void record(AppState& s, const Tab& t, const std::string& url) {
   if (t.ghost || t.is_panel) return;
   CleanupState& c = s.cleanup;
   if (record_visit(c.record, url, false) && !c.save_at) c.save_at = now_of(s) + kRecordSaveDelay;
-  if (c.plan)
-    if (auto origin = origin_to_record(url, false)) c.plan->taken.erase(*origin);
+  if (c.queue.running)
+    if (auto origin = origin_to_record(url, false)) c.revisited.insert(*origin);
 }
 
 void shown(AppState& s, TabId id, const std::string& url) {
@@ -110,6 +110,7 @@ void on_event(AppState& s, UserEvent& event) {
                  [&](PageCommitted& e) { shown(s, e.tab, e.url); },
                  [&](PageLoad& e) { shown(s, e.tab, e.url); },
                  [&](SiteDataListed& e) { site_data_listed(s, e); },
+                 [&](CleanupPlanned& e) { cleanup_planned(s, e); },
                  [&](SiteDataCleared& e) { site_data_cleared(s, e); },
                  [](auto&) {},
              },

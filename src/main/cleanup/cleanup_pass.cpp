@@ -12,6 +12,7 @@ namespace {
 void start_pass(AppState& s) {
   CleanupState& c = s.cleanup;
   c.plan.reset();
+  c.revisited.clear();
   const std::uint64_t id = ++c.pass;
   ProxyPtr proxy = s.proxy;
   s.web->list_site_data([proxy, id](std::optional<std::vector<std::string>> names) {
@@ -23,6 +24,8 @@ void start_pass(AppState& s) {
 void finish_pass(AppState& s, const std::set<std::string>& cleared) {
   CleanupState& c = s.cleanup;
   const PassRequest request = *c.queue.running;
+  if (c.plan)
+    for (const std::string& origin : c.revisited) c.plan->taken.erase(origin);
   const std::size_t count = c.plan ? complete(c.record, *c.plan, cleared) : 0;
   c.plan.reset();
   save_cleanup_record(s);
@@ -65,10 +68,31 @@ void site_data_listed(AppState& s, SiteDataListed& e) {
     finish_pass(s, {});
     return;
   }
-  std::set<std::string> held(e.names->begin(), e.names->end());
-  c.plan = plan_pass(*c.queue.running, c.record.origins, s.settings.kept, open_tabs(s), held);
-  std::vector<std::string> names;
-  for (const auto& [site, site_names] : c.plan->held_names) names.insert(names.end(), site_names.begin(), site_names.end());
+  if (e.names->empty() && c.record.origins.empty() && c.queue.running->erase.empty()) {
+    finish_pass(s, {});  // nothing held, nothing recorded: nothing to plan
+    return;
+  }
+  // The plan reads every name the engine lists, thousands at times: a
+  // worker makes it from copies, and the window stays responsive.
+  ProxyPtr proxy = s.proxy;
+  s.workers.run([proxy, id = c.pass, request = *c.queue.running, recorded = c.record.origins,
+                 kept = s.settings.kept, tabs = open_tabs(s), names = std::move(*e.names)] {
+    const std::set<std::string> held(names.begin(), names.end());
+    auto planned = std::make_shared<PlannedPass>();
+    planned->plan = plan_pass(request, recorded, kept, tabs, held);
+    for (auto& [site, site_names] : planned->plan.held_names) {
+      planned->names.insert(planned->names.end(), site_names.begin(), site_names.end());
+      site_names.clear();  // the site stays listed as holding data
+    }
+    proxy->post(CleanupPlanned{id, std::move(planned)});
+  });
+}
+
+void cleanup_planned(AppState& s, CleanupPlanned& e) {
+  CleanupState& c = s.cleanup;
+  if (e.pass != c.pass || !c.queue.running || c.plan || !e.planned) return;
+  c.plan = std::move(e.planned->plan);
+  const std::vector<std::string>& names = e.planned->names;
   if (names.empty()) {
     // The engine holds nothing of these sites: they are clean already.
     finish_pass(s, c.plan->sites);

@@ -12,6 +12,7 @@ void request_cleanup(AppState& s, PassRequest request);
 
 // The engine's answers.
 void site_data_listed(AppState& s, SiteDataListed& e);
+void cleanup_planned(AppState& s, CleanupPlanned& e);
 void site_data_cleared(AppState& s, SiteDataCleared& e);
 
 // A pass runs or waits.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cleanup/auto_clean.h"
 #include "cleanup/cleanup_plan.h"
@@ -15,6 +16,14 @@
 #include "events/user_event.h"
 
 namespace vesk {
+
+// What the planning worker hands back: the plan, and the engine's names to
+// remove in one list (the plan's own copies of them are already gone, so
+// the UI thread neither walks nor frees them).
+struct PlannedPass {
+  CleanupPlan plan;
+  std::vector<std::string> names;
+};
 
 struct CleanupState {
   CleanupRecord record;
@@ -27,6 +36,9 @@ struct CleanupState {
   // once the engine said what it holds, its plan.
   std::uint64_t pass = 0;
   std::optional<CleanupPlan> plan;
+  // Origins shown again while the pass runs: their data may be new, so
+  // they stay recorded for the next pass whatever this one takes.
+  std::set<std::string> revisited;
   std::optional<LastClean> last;
   // The address each tab last showed: moving to another site arms the
   // automatic clean-up.

@@ -86,9 +86,9 @@ void FakeWebContext::list_site_data(std::function<void(std::optional<std::vector
 
 void FakeWebContext::remove_site_data(const std::vector<std::string>& names, std::function<void(bool ok)> done) {
   removals.push_back(names);
-  site_asks.push_back([this, names, done = std::move(done)] {
+  site_asks.push_back([this, i = removals.size() - 1, done = std::move(done)] {
     if (fail_removal) return done(false);
-    for (const std::string& n : names) site_data.erase(n);
+    for (const std::string& n : removals[i]) site_data.erase(n);
     done(true);
   });
   if (!hold_site_data) answer_site_data();

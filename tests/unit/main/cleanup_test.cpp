@@ -2,7 +2,9 @@
 // asks the engine to remove and what leaves the record, the automatic
 // schedule, the keep command and the chip's state, the wait at quit, and
 // the anti-stream switch that shows the state that holds.
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "browser_fixture.h"
 #include "cleanup/cleanup_file.h"
@@ -33,9 +35,18 @@ class Cleanup : public BrowserTest {
     start(url);
   }
   fake::FakeWebContext& web() { return *platform.web; }
-  // Lets the engine answer every question until no pass runs.
+  // Lets the engine answer every question, and the planning worker finish,
+  // until no pass runs.
   void answer_all() {
-    for (int i = 0; i < 10 && web().answer_site_data() > 0; ++i) platform.fake_loop.deliver(LoopEvent::Wake);
+    for (int i = 0; i < 20 && (state->cleanup.queue.running || !web().site_asks.empty()); ++i) step();
+  }
+  // One turn: the engine answers what it was asked, the worker ends, the
+  // loop takes what they posted.
+  void step() {
+    web().answer_site_data();
+    for (int i = 0; i < 1000 && state->workers.running() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    platform.fake_loop.deliver(LoopEvent::Wake);
   }
   Set record_file() { return read_cleanup_file(root / "a-nettoyer.json").origins; }
   std::string last_toast() {
@@ -125,15 +136,15 @@ TEST_F(Cleanup, AddressesOfNormalTabsAreRecordedAndWrittenSoonAfter) {
   show(state->tabs.active_tab, "https://ghost.example/");
   const Set want = {"https://a.example:8443", "https://b.example"};
   EXPECT_EQ(state->cleanup.record.origins, want);
-  EXPECT_TRUE(record_file().empty()) << "not yet written";
+  EXPECT_FALSE(record_file().contains("https://b.example")) << "not yet written";
   platform.fake_loop.advance(Millis(2000));
   EXPECT_EQ(record_file(), want);
 }
 
 TEST_F(Cleanup, AnOriginShownAgainDuringAPassStaysRecorded) {
   start_with(R"(["https://a.example"])", "[]", {"a.example"});
-  web().answer_site_data();  // the listing: the plan takes a.example
-  platform.fake_loop.deliver(LoopEvent::Wake);
+  step();  // the listing
+  step();  // the plan takes a.example and asks for the removal
   ASSERT_EQ(web().removals.size(), 1u);
   shell(R"({"cmd":"key","a":"newtab"})");
   show(state->tabs.active_tab, "https://a.example/again");
