@@ -110,6 +110,7 @@ test("Général: kept sites are listed, kept, let go and added", () => {
 test("Général: clean-up switch, erase, clean now and the last clean-up line", () => {
   const cases = [
     [null, null],
+    [{ count: 0, secs: 0 }, "Dernier ménage : 0 site, à l'instant"],
     [{ count: 1, secs: 5 }, "Dernier ménage : 1 site, à l'instant"],
     [{ count: 3, secs: 150 }, "Dernier ménage : 3 sites, il y a 3 min"],
   ];

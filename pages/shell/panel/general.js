@@ -45,12 +45,13 @@ ACTIONS.keepadd = () => {
 };
 
 // "il y a 3 min", "à l'instant": from the seconds the snapshot gave and the
-// time since it came, so that an open page does not show a stale age.
-let cleanSeen = { secs: 0, at: 0 };
+// time since that snapshot came, so that an open page does not show a stale
+// age when it is drawn again.
+let cleanSeen = { last: null, at: 0 };
 function lastCleanLine(last) {
   if (!last || typeof last !== "object") return null;
   const n = uint(last.count), secs = uint(last.secs);
-  if (cleanSeen.secs !== secs) cleanSeen = { secs: secs, at: Date.now() };
+  if (cleanSeen.last !== last) cleanSeen = { last: last, at: Date.now() };
   const age = secs + Math.floor((Date.now() - cleanSeen.at) / 1000);
   const when = age < 60 ? "à l'instant" : "il y a " + Math.round(age / 60) + " min";
   return hint("Dernier ménage : " + n + " site" + (n > 1 ? "s" : "") + ", " + when);

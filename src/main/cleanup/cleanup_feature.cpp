@@ -142,8 +142,15 @@ bool busy(const AppState& s) { return cleanup_running(s); }
 
 void bar_section(AppState& s, OrderedJson& j) { j["kept"] = s.settings.kept.contains(active_site(s)); }
 
+// The site the panel's buttons act on: that of the page the person was on,
+// also while the settings are open in their own tab.
+std::string content_site(AppState& s) {
+  Tab* t = current_content_tab(s);
+  return t ? site_of_address(t->url) : "";
+}
+
 void panel_section(AppState& s, OrderedJson& j) {
-  std::string site = active_site(s);
+  std::string site = content_site(s);
   j["site"] = site;
   j["siteKept"] = s.settings.kept.contains(site);
   j["kept"] = s.settings.kept;
