@@ -44,6 +44,10 @@ struct ViewHandlers {
   // The top document could not be loaded. Loads that were stopped, replaced
   // or turned into downloads are not failures.
   std::function<void(LoadFailure failure)> on_load_failed;
+  // A message of the password manager's script (ViewSpec::login_script),
+  // from any frame. Page scripts cannot send these: that script runs in a
+  // script world of its own, and only it can reach this handler.
+  std::function<void(std::string body)> on_login_message;
 };
 
 // Files that pages download. The engine fetches them itself; the core says
@@ -66,6 +70,10 @@ struct ViewSpec {
   // then gets a process of its own.
   bool own_page = false;
   std::string init_script;           // run at every main-frame document start
+  // The password manager's script: run at every document start, in every
+  // frame, in a script world apart from the page's (same DOM, separate
+  // globals), where window.veskLogin.post(text) reaches on_login_message.
+  std::string login_script;
   Rgb background;
   Rect bounds;
   bool visible = false;
@@ -88,6 +96,8 @@ class View {
   virtual void set_background(Rgb colour) = 0;
   // Runs a script in the top document; results and errors are ignored.
   virtual void eval(const std::string& script) = 0;
+  // The same in the password manager's script world of the top document.
+  virtual void eval_login(const std::string& script) = 0;
   virtual std::string url() const = 0;
   virtual void focus() = 0;
   virtual void clear_browser_cache() = 0;

@@ -97,6 +97,8 @@ class FakeView final : public View {
   bool behind = false;
   void set_background(Rgb c) override { options.background = c; }
   void eval(const std::string& s) override { scripts.push_back(s); }
+  void eval_login(const std::string& s) override { login_scripts.push_back(s); }
+  std::vector<std::string> login_scripts;
   std::string url() const override { return current_url; }
   void focus() override { ++focused; }
   void clear_browser_cache() override { ++cache_clears; }

@@ -27,6 +27,9 @@ constexpr const char* kIpcBridge = R"JS((function () {
   });
 })();)JS";
 
+// The password manager's script world: the page's DOM, its own globals.
+constexpr const char* kLoginWorld = "vesk-login";
+
 GdkRGBA rgba_of(Rgb c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; }
 
 void add_user_script(WebKitUserContentManager* ucm, const std::string& source) {
@@ -243,6 +246,10 @@ class GtkView final : public View {
   }
   void eval(const std::string& script) override {
     webkit_web_view_evaluate_javascript(web_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+  void eval_login(const std::string& script) override {
+    webkit_web_view_evaluate_javascript(web_, script.c_str(), -1, kLoginWorld, nullptr, nullptr,
                                         nullptr, nullptr);
   }
   std::string url() const override {
