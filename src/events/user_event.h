@@ -72,6 +72,9 @@ struct SiteDataCleared { std::uint64_t pass; bool ok; };
 // A clean-up pass's plan, made off the UI thread from the engine's list.
 struct PlannedPass;
 struct CleanupPlanned { std::uint64_t pass; std::shared_ptr<PlannedPass> planned; };
+// A message of the password manager's script in a tab (its own script
+// world: page scripts cannot send these).
+struct LoginMessage { TabId tab; std::string body; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -81,8 +84,8 @@ using UserEvent = std::variant<
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
     DownloadEnded, WebProcessGone, PageStateChanged, FindCounted, PageCommitted,
-    LoadFailed, SiteDataListed, SiteDataCleared, CleanupPlanned>;
+    LoadFailed, SiteDataListed, SiteDataCleared, CleanupPlanned, LoginMessage>;
 
-static_assert(std::variant_size_v<UserEvent> == 37);
+static_assert(std::variant_size_v<UserEvent> == 38);
 
 }  // namespace vesk

@@ -427,21 +427,41 @@ test("security: lock delay, lock when minimised, master password change and bind
   assert.deepEqual(p.errors, []);
 });
 
-test("login capture, import, filling and the never-offer list are not on the page yet", () => {
+test("import: the button, the explanation, then the notice that offers to delete the file", () => {
+  const p = panel(open({ import: null }));
+  p.act("vimport");
+  assert.deepEqual(p.sent, [{ cmd: "vault.import" }]);
+  const help = p.q('[data-tr]');
+  assert.match(help.textContent, /^Un export CSV de Chrome.*site ; identifiant ; mot de passe.*restent connectés\.$/);
+  assert.equal(p.qa(".vnotice").length, 0);
+
+  const file = "/home/ana/Téléchargements/Chrome Passwords.csv";
+  p.state(open({ import: { msg: "2 mots de passe importés. Connexion gardée sur 2 sites.", file } }));
+  const notice = p.q(".vnotice");
+  assert.equal(p.$("pbody").firstElementChild.querySelector(".vnotice") || p.$("pbody").querySelector(".card"), notice, "the notice comes first");
+  assert.match(notice.textContent, /2 mots de passe importés/);
+  assert.match(notice.textContent, /« Chrome Passwords\.csv » contient tes mots de passe en clair/);
+  p.sent.length = 0;
+  p.act("vimportdel");
+  p.act("vimportok");
+  assert.deepEqual(p.sent, [{ cmd: "vault.importdel" }, { cmd: "vault.importok" }]);
+});
+
+test("login capture, filling and the never-offer list are not on the page yet", () => {
   const states = [
     open({ pendingSave: true, never: ["jeux.fr"], import: null }, { site: "wikipedia.org" }),
     snapshot({ pendingSave: true, never: ["jeux.fr"] }),
   ];
   for (const s of states) {
     const p = panel(s);
-    for (const gone of ["Importer", "Remplir", "Jamais proposés", "Proposer à nouveau", "jeux.fr", "sera enregistré"]) {
+    for (const gone of ["Remplir", "Jamais proposés", "Proposer à nouveau", "jeux.fr", "sera enregistré"]) {
       assert.ok(!p.text().includes(gone), gone);
     }
     const acts = new Set(p.qa("[data-act]").map((x) => x.dataset.act));
     for (const a of acts) assert.match(a, /^(v[a-z]+|askdel|del)$/, a);
     p.qa("[data-act]").forEach((x) => x.click());
     assert.ok(p.sent.every((m) => m.cmd.startsWith("vault.")), JSON.stringify(p.sent));
-    assert.ok(!p.sent.some((m) => /^vault\.(fill|import)|^login\./.test(m.cmd)));
+    assert.ok(!p.sent.some((m) => /^vault\.fill|^login\./.test(m.cmd)));
   }
 });
 
@@ -452,10 +472,18 @@ function pageTexts(p) {
   const walk = (el) => {
     if (el.getAttribute("translate") === "no") return;
     for (const a of ["title", "placeholder"]) if (el.getAttribute(a)) out.add(el.getAttribute(a));
+    // A text translated whole: its key has {0}, {1}… for the child elements.
+    const whole = el.hasAttribute("data-tr");
+    let key = "", kids = 0;
     for (const n of el.childNodes) {
-      if (n.nodeType === 3 && n.data.trim()) out.add(n.data.trim());
-      else if (n.nodeType === 1) walk(n);
+      if (n.nodeType === 3 && whole) key += n.data;
+      else if (n.nodeType === 3 && n.data.trim()) out.add(n.data.trim());
+      else if (n.nodeType === 1) {
+        if (whole) key += "{" + kids++ + "}";
+        walk(n);
+      }
     }
+    if (whole) out.add(key);
   };
   walk(p.$("pbody"));
   return out;
@@ -482,6 +510,8 @@ test("every text of the vault page is a key of the localisation pack", async () 
   p.act("vbind");  // the confirmation check
   take();
   p.state(open({ bound: true, entries: [] }));
+  take();
+  p.state(open({ import: { msg: "2 mots de passe importés. Connexion gardée sur 2 sites.", file: "/tmp/export.csv" } }));
   take();
   for (const e of coreErrors) texts.delete(e);
 

@@ -8,6 +8,7 @@ Object.assign(ICON, {
   copy: '<rect x="8.5" y="8.5" width="11" height="11" rx="2"/><path d="M15.5 8.5V6a1.5 1.5 0 0 0-1.5-1.5H6A1.5 1.5 0 0 0 4.5 6v8A1.5 1.5 0 0 0 6 15.5h2.5"/>',
   eye: '<path d="M2.8 12s3.4-6.2 9.2-6.2 9.2 6.2 9.2 6.2-3.4 6.2-9.2 6.2S2.8 12 2.8 12z"/><circle cx="12" cy="12" r="2.8"/>',
   dice: '<rect x="4.5" y="4.5" width="15" height="15" rx="3"/><path d="M9 9h.01M15 9h.01M12 12h.01M9 15h.01M15 15h.01" stroke-width="2.6"/>',
+  upload: '<path d="M12 15V4.5M7.5 9 12 4.5 16.5 9M5 19.5h14"/>',
 });
 const GEN_ALPHABET = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789-_!?@#%+=";
 const LOCK_CHOICES = [1, 5, 10, 30, 60];  // minutes
@@ -177,7 +178,7 @@ function vaultList(v) {
   return h("section", { class: "card vcard" },
     h("div", { class: "vtools" },
       h("label", { class: "vsearch" }, svgEl(ICON.search), search),
-      // "Importer" joins the tools with password import.
+      h("button", { type: "button", class: "btn", "data-act": "vimport" }, svgEl(ICON.upload), "Importer"),
       h("button", { type: "button", class: "btn", "data-act": "vlock" }, svgEl(ICON.lock), "Verrouiller")),
     errLine("", "open"),
     rows,
@@ -189,6 +190,39 @@ function vaultList(v) {
         button("Ajouter", "primary", "vadd"))),
     errLine("add", "open"));
 }
+
+// The import's summary, its parts apart so that each is translated:
+// "3 mots de passe importés · 1 déjà là. Connexion gardée sur 2 sites."
+function importSummary(msg) {
+  const m = /^(.*)\. (Connexion gardée sur .*)\.$/.exec(msg);
+  const sep = (t) => h("span", { text: t, translate: "no" });
+  const parts = (m ? m[1] : msg).split(" · ").map((t, i) => [i ? sep(" · ") : null, h("span", { text: t })]);
+  return h("p", { class: "vsummary" }, parts, m ? [sep(". "), h("span", { text: m[2] }), sep(".")] : null);
+}
+
+// After an import: what came in, and a reminder that the file still holds
+// every password in clear, with a one-click delete.
+function vaultImportNotice(v) {
+  const r = obj(v.import);
+  if (!str(r.msg)) return null;
+  const name = str(r.file).split(/[\\/]/).pop();
+  return h("section", { class: "card vcard vnotice" },
+    importSummary(str(r.msg)),
+    hint("« " + name + " » contient tes mots de passe en clair : mieux vaut le supprimer maintenant qu'ils sont dans le coffre."),
+    h("div", { class: "btns" },
+      button("Supprimer le fichier", "danger", "vimportdel"),
+      button("Garder le fichier", "quiet", "vimportok")));
+}
+
+function vaultImportHelp() {
+  return h("p", { class: "hint", "data-tr": "" },
+    "Un export ", h("b", { text: "CSV", translate: "no" }), " de Chrome, Edge, Brave, Firefox, Bitwarden, 1Password, KeePass, Proton Pass… ou un ",
+    h("b", { text: ".txt", translate: "no" }), " avec une ligne par compte : ", h("code", { text: "site ; identifiant ; mot de passe" }),
+    " (ou ", h("code", { text: "site:identifiant:mot de passe" }), "). Les sites importés restent connectés.");
+}
+ACTIONS.vimport = () => { vaultAct = ""; ipc("vault.import"); };
+ACTIONS.vimportok = () => ipc("vault.importok");
+ACTIONS.vimportdel = () => ipc("vault.importdel");
 
 function vaultSecurity(v) {
   const min = uint(v.lockMin), bound = v.bound === true;
@@ -227,10 +261,10 @@ function dropReveals(keep) {
   }
 }
 
-// Sections of the open vault, in their order. The pending login offer and the
-// import notice (first), the import explanation and the never-offer list
-// (before "Sécurité") join this list with login capture and import.
-const VAULT_OPEN_SECTIONS = [vaultList, vaultSecurity];
+// Sections of the open vault, in their order. The pending login offer (first)
+// and the never-offer list (before "Sécurité") join this list with login
+// capture.
+const VAULT_OPEN_SECTIONS = [vaultImportNotice, vaultList, vaultImportHelp, vaultSecurity];
 panelPage("coffre", {
   label: "Coffre",
   title: "Coffre à mots de passe",

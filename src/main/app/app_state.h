@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "util/workers.h"
+#include "vault/login_offer.h"
 #include "vault/vault_state.h"
 
 namespace vesk {
@@ -135,10 +136,25 @@ struct LookState {
   bool background_copy_running = false;
 };
 
+// The last import's summary, and the file it read, until the person keeps
+// or deletes that file.
+struct ImportResult {
+  std::string msg;
+  std::string file;
+};
+
 // The password vault, and when to empty the clipboard of a copied password.
 struct VaultPart {
   VaultState session;
   std::optional<TimePoint> clipboard_clear_at;
+  std::optional<ImportResult> import_result;
+  // Logins in pages: the offer shown in the bar, the user name of a first
+  // login step, the tab whose page asked to open the vault, and each tab's
+  // pace of login messages.
+  std::optional<LoginOffer> offer;
+  std::optional<FirstStep> first_step;
+  std::optional<TabId> unlock_from;
+  std::map<TabId, KeyRate> login_rate;
 };
 
 struct Lifecycle {

@@ -13,6 +13,7 @@
 #include "main/language/language_feature.h"
 #include "main/look/look_feature.h"
 #include "main/tabs/tabs_feature.h"
+#include "main/vault/login_feature.h"
 #include "main/vault/vault_feature.h"
 
 namespace vesk {
@@ -43,7 +44,8 @@ std::span<const Feature* const> features() {
       &default_browser_feature(),  // the default browser
       &favourites_feature(),  // favourites
       &downloads_feature(),   // downloads
-      &vault_feature(),       // password vault and login offers
+      &vault_feature(),       // password vault
+      &login_feature(),       // logins in pages: offers, drop-down, fill
       &extensions_feature(),  // extensions and their store
       &games_feature(),       // games in the side column
       &audio_feature(),       // audio output

@@ -56,8 +56,9 @@ void handle_page_message(AppState& s, TabId tab_id, std::string_view body) {
     if (CommandHandler h = find_command(m.name)) h(s, m);
     return;
   }
-  // login, loginuser, fillreq, fillpick, unlock: the vault is not part of
-  // this build yet.
+  // login, loginuser, fillreq, fillpick and unlock are heard only from the
+  // password manager's own script world (LoginMessage): from the page's
+  // world, where any page script could send them, they are ignored.
 }
 
 void handle_popup_message(AppState& s, std::uint64_t popup_id, std::string_view body) {

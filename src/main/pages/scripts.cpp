@@ -7,12 +7,14 @@
 
 namespace vesk {
 
-std::string bridge_script() {
+std::string bridge_script() { return std::string(embedded("bridge.js")); }
+
+std::string login_script() {
   OrderedJson wt;
   wt["locked"] = translate("Coffre verrouill\xC3\xA9 : l'ouvrir");
   wt["noid"] = translate("(sans identifiant)");
   wt["strong"] = translate("Utiliser un mot de passe fort");
-  return fill_template(embedded("bridge.js"), {{"__WT__", json_for_script(wt)}});
+  return fill_template(embedded("login.js"), {{"__WT__", json_for_script(wt)}});
 }
 
 namespace {

@@ -5,9 +5,13 @@
 
 namespace vesk {
 
-// The content-page bridge, with the texts of its login offer box in the
-// interface language.
+// The content-page bridge.
 std::string bridge_script();
+
+// The password manager's script (login capture and the drop-down of saved
+// logins), with its texts in the interface language. It runs in a script
+// world of its own.
+std::string login_script();
 
 // The extension popup shim, preceded by the tab the popup was opened over
 // (tab_json: {"url": …, "title": …}).

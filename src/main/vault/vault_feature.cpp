@@ -6,6 +6,8 @@
 #include "main/pages/scripts.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
+#include "main/vault/login_feature.h"
+#include "main/vault/vault_import.h"
 #include "settings/settings_file.h"
 #include "util/address.h"
 #include "util/site.h"
@@ -143,7 +145,7 @@ void cmd_fill(AppState& s, const IpcMessage& m) {
                               now_of(s));
   if (d.fill && target && target->view) {
     WipedText script{fill_script(d.fill->first.view(), d.fill->second.view())};
-    target->view->eval(script.text);
+    target->view->eval_login(script.text);
   }
   if (!d.toast.empty()) toast(s, d.toast);
   if (d.return_to_target && target) {
@@ -159,10 +161,12 @@ void finish_vault_work(AppState& s, VaultWorkDone& done) {
   VaultOutcome out = finish_vault_job(s.vault.session, std::move(*done.result), s.platform->secret_store(), now_of(s));
   if (out.toast) toast(s, *out.toast);
   after_vault_change(s);
+  if (out.opened) login_after_unlock(s);
 }
 
 void on_event(AppState& s, UserEvent& event) {
   if (auto* e = std::get_if<VaultWorkDone>(&event)) finish_vault_work(s, *e);
+  if (auto* e = std::get_if<FileChosen>(&event)) import_file_chosen(s, *e);
 }
 
 // Automatic lock and clipboard clearing; returns the next time it has work.
@@ -181,14 +185,12 @@ std::optional<TimePoint> vault_timer_pass(AppState& s, TimePoint now) {
 
 void bar_section(AppState& s, OrderedJson& j) {
   j["vault"] = vault_bar_json(s.vault.session);
-  j["login"] = nullptr;
 }
 
 void panel_section(AppState& s, OrderedJson& j) {
   const Settings& set = s.settings;
   j["vault"] = vault_panel_json(s.vault.session, set.vault_lock_min, set.vault_lock_hidden,
-                                s.platform->loop().now(), nullptr, set.never_save);
-  j["login"] = nullptr;
+                                s.platform->loop().now(), import_json(s), set.never_save);
 }
 
 constexpr Command kCommands[] = {
@@ -196,8 +198,8 @@ constexpr Command kCommands[] = {
     {"vault.change", cmd_change}, {"vault.bind", cmd_bind},     {"vault.lockmin", cmd_lockmin},
     {"vault.lockhidden", cmd_lockhidden}, {"vault.add", cmd_add}, {"vault.del", cmd_del},
     {"vault.reveal", cmd_reveal}, {"vault.copy", cmd_copy},       {"vault.fill", cmd_fill},
-    // Importing and login offers are not part of this build yet.
-    {"vault.import*"}, {"login.*"},
+    {"vault.importok", cmd_vault_importok}, {"vault.importdel", cmd_vault_importdel},
+    {"vault.import", cmd_vault_import},
 };
 
 }  // namespace

@@ -51,6 +51,8 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   options.private_mode = private_mode;
   options.own_page = is_internal_url(url) && history.empty();
   options.init_script = bridge_script();
+  // Nothing of a ghost tab's logins is seen, offered or filled.
+  if (!private_mode) options.login_script = login_script();
   options.background = p.page_bg;
   options.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
   options.visible = false;
@@ -58,6 +60,9 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   AppState* state = &s;
   options.handlers.on_message = [proxy, tab](std::string body) {
     proxy->post(PageMessage{tab, std::move(body)});
+  };
+  options.handlers.on_login_message = [proxy, tab](std::string body) {
+    proxy->post(LoginMessage{tab, std::move(body)});
   };
   // Runs on the UI thread inside the engine's callback; it reads the
   // allow-once set (owned by the UI thread) and posts what happened.
