@@ -1,6 +1,6 @@
 // Content-page bridge: runs at the start of every document of a tab's main
-// frame. It gives web pages the browser's keyboard shortcuts, keeps downloads
-// of generated files inside the tab, and (below) the login capture.
+// frame. It gives web pages the browser's keyboard shortcuts and keeps
+// downloads of generated files inside the tab.
 (function () {
   "use strict";
   if (window.__vesk) return;
@@ -122,10 +122,4 @@
     }
     return realOpen.apply(window, arguments);
   };
-
-  // ---- login capture and fill offers -----------------------------------------
-  // The messages login, loginuser, fillreq, fillpick and unlock, and the offer
-  // box shown by window.__veskOffer, belong to the password vault's login
-  // work. Its labels, in the interface language, are filled in by the core:
-  var WT = __WT__;
 })();

@@ -6,8 +6,8 @@ const { assembled, loadWithScript, bridgeText, key } = require("./harness");
 
 const messages = (p) => p.sent.map((t) => JSON.parse(t));
 
-test("the core fills exactly one placeholder", () => {
-  assert.equal(assembled("bridge.js").split("__WT__").length, 2);
+test("the bridge has nothing for the core to fill: the login labels go to the password manager's script", () => {
+  assert.equal(assembled("bridge.js").split("__WT__").length, 1);
 });
 
 test("the keyboard table", () => {

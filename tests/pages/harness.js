@@ -174,10 +174,16 @@ function loadWithScript(scriptText, { url = "https://site.example/page.html", bo
   return p;
 }
 
-// The bridge as the core injects it: the offer-box labels filled in.
+// The bridge as the core injects it.
 function bridgeText() {
+  return assembled("bridge.js");
+}
+
+// The password manager's script as the core injects it: the offer-box
+// labels filled in.
+function loginText() {
   const WT = { locked: "Coffre verrouillé : l'ouvrir", noid: "(sans identifiant)", strong: "Utiliser un mot de passe fort" };
-  return assembled("bridge.js").split("__WT__").join(JSON.stringify(WT));
+  return read("login.js").split("__WT__").join(JSON.stringify(WT));
 }
 
 // The popup script as the core builds it: tab information, line feed, shim.
@@ -200,4 +206,4 @@ function pointer(window, target, type, init = {}) {
   return e;
 }
 
-module.exports = { read, assembled, pageDom, loadShell, loadStart, loadPanel, englishScript, settle, loadWithScript, bridgeText, popupText, key, pointer };
+module.exports = { read, assembled, pageDom, loadShell, loadStart, loadPanel, englishScript, settle, loadWithScript, bridgeText, loginText, popupText, key, pointer };

@@ -47,7 +47,8 @@ test("the placeholders the core fills appear once, in the template only, and no 
     assert.deepEqual(["__MODE__", "__THEME__", "__I18N__", "@@"].map((s) => count(doc, s)), [1, 1, 1, 0], view);
   }
   const bridge = assembled("bridge.js");
-  assert.deepEqual([count(bridge, "__WT__"), count(bridge, "@@")], [1, 0]);
+  assert.deepEqual([count(bridge, "__WT__"), count(bridge, "@@")], [0, 0]);
+  assert.equal(count(read("login.js"), "__WT__"), 1);
   // A part that named a placeholder would have it filled by the core.
   for (const file of [...parts.style, ...parts.common, ...Object.values(viewScript), ...Object.values(viewBody), ...pageFiles]) {
     assert.doesNotMatch(read(file), /__(MODE|THEME|I18N|WT)__|@@/, file);

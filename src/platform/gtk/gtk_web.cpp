@@ -14,18 +14,28 @@ namespace vesk::gtk {
 
 namespace {
 
-// window.ipc.postMessage(text) for every page, defined before its scripts
-// run, frozen so that a page cannot replace it.
-constexpr const char* kIpcBridge = R"JS((function () {
-  if (window.ipc) return;
-  var h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
+// window.<NAME>.<METHOD>(text) over the engine's message handler <HANDLER>,
+// defined before the page's scripts run, frozen so that nothing running
+// after it can replace it.
+constexpr std::string_view kChannel = R"JS((function () {
+  if (window.NAME) return;
+  var h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.HANDLER;
   if (!h) return;
   var post = h.postMessage.bind(h);
-  Object.defineProperty(window, "ipc", {
-    value: Object.freeze({ postMessage: function (text) { post(String(text)); } }),
-    writable: false, configurable: false, enumerable: false
+  var channel = {};
+  channel.METHOD = function (text) { post(String(text)); };
+  Object.defineProperty(window, "NAME", {
+    value: Object.freeze(channel), writable: false, configurable: false, enumerable: false
   });
 })();)JS";
+
+std::string channel_script(std::string_view name, std::string_view method, std::string_view handler) {
+  std::string out(kChannel);
+  for (auto [key, value] : {std::pair{std::string_view("NAME"), name}, {"METHOD", method}, {"HANDLER", handler}})
+    for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + value.size()))
+      out.replace(at, key.size(), value);
+  return out;
+}
 
 // The password manager's script world: the page's DOM, its own globals.
 constexpr const char* kLoginWorld = "vesk-login";
@@ -36,6 +46,15 @@ void add_user_script(WebKitUserContentManager* ucm, const std::string& source) {
   WebKitUserScript* script = webkit_user_script_new(
       source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+}
+
+// In every frame of every document, in the password manager's world.
+void add_login_script(WebKitUserContentManager* ucm, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kLoginWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
 }
@@ -117,8 +136,15 @@ class GtkView final : public View {
       : platform_(platform), session_(session), kind_(options.kind), handlers_(std::move(options.handlers)) {
     ucm_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler(ucm_.get(), "ipc", nullptr);
-    add_user_script(ucm_.get(), kIpcBridge);
+    // window.ipc.postMessage(text) for every page.
+    add_user_script(ucm_.get(), channel_script("ipc", "postMessage", "ipc"));
     if (!options.init_script.empty()) add_user_script(ucm_.get(), options.init_script);
+    if (!options.login_script.empty()) {
+      webkit_user_content_manager_register_script_message_handler(ucm_.get(), "vesklogin", kLoginWorld);
+      // window.veskLogin.post(text), in that world only: the handler exists nowhere else.
+      add_login_script(ucm_.get(), channel_script("veskLogin", "post", "vesklogin"));
+      add_login_script(ucm_.get(), options.login_script);
+    }
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), options.kind != ViewKind::Shell);
@@ -148,13 +174,9 @@ class GtkView final : public View {
     webkit_web_view_set_background_color(web_, &bg);
 
     g_signal_connect(ucm_.get(), "script-message-received::ipc",
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
-                       auto* v = static_cast<GtkView*>(self);
-                       if (!v->handlers_.on_message) return;
-                       char* text = jsc_value_to_string(value);
-                       v->handlers_.on_message(text ? text : "");
-                       g_free(text);
-                     }), this);
+                     G_CALLBACK(on_script_message<&ViewHandlers::on_message>), this);
+    g_signal_connect(ucm_.get(), "script-message-received::vesklogin",
+                     G_CALLBACK(on_script_message<&ViewHandlers::on_login_message>), this);
     g_signal_connect(web_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(web_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* a,
                                                     gpointer self) -> GtkWidget* {
@@ -375,6 +397,16 @@ class GtkView final : public View {
   std::function<void()> on_destroy;
 
  private:
+  // A message handler's text, to the core's handler of that channel.
+  template <std::function<void(std::string)> ViewHandlers::*handler>
+  static void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer self) {
+    auto& to = static_cast<GtkView*>(self)->handlers_.*handler;
+    if (!to) return;
+    char* text = jsc_value_to_string(value);
+    to(text ? text : "");
+    g_free(text);
+  }
+
   static gboolean on_decide_policy(WebKitWebView* web, WebKitPolicyDecision* d,
                                    WebKitPolicyDecisionType type, gpointer self) {
     auto* v = static_cast<GtkView*>(self);
