@@ -23,7 +23,8 @@ TEST_F(Fill, TypesTheLoginIntoTheFormAndTellsThePage) {
       ipc.postMessage('ready');</script>)", "https://example.org/");
   ASSERT_TRUE(spin_until([&] { return !inbox.empty(); }));
   inbox.clear();
-  v->eval(fill_script("ana@example.org", "p\"w</script>\xC3\xA9"));
+  // As the browser fills: from the password manager's own script world.
+  v->eval_login(fill_script("ana@example.org", "p\"w</script>\xC3\xA9"));
   v->eval("ipc.postMessage(JSON.stringify({u: document.getElementById('user').value,"
           "p: document.getElementById('pass').value, h: document.getElementById('hidden').value,"
           "f: document.activeElement.id, seen: seen}))");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "main/app/loop.h"
 #include "main/startup/run_browser.h"
@@ -45,6 +47,15 @@ class BrowserTest : public ::testing::Test {
     platform.fake_loop.deliver(LoopEvent::Wake);
   }
   void shell(const std::string& body) { post(ShellMessage{body}); }
+  // The vault's key derivation runs on a worker: lets it finish and hand
+  // its result to the UI thread.
+  void settle_vault() {
+    for (int i = 0; i < 600 && state->vault.session.busy; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      platform.fake_loop.deliver(LoopEvent::Wake);
+    }
+    ASSERT_FALSE(state->vault.session.busy) << "the key derivation never came back";
+  }
   std::vector<TabId> ids() const {
     std::vector<TabId> out;
     for (const auto& t : state->tabs.list) out.push_back(t.id);

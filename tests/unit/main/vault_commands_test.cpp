@@ -12,15 +12,7 @@ using testing::BrowserTest;
 
 class VaultInTheBrowser : public BrowserTest {
  protected:
-  // The key derivation runs on a worker: let it finish and hand its result
-  // to the UI thread.
-  void settle() {
-    for (int i = 0; i < 600 && state->vault.session.busy; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      platform.fake_loop.deliver(LoopEvent::Wake);
-    }
-    ASSERT_FALSE(state->vault.session.busy) << "the key derivation never came back";
-  }
+  void settle() { settle_vault(); }
   Json panel() {
     shell(R"({"cmd":"panel","open":true,"page":"coffre"})");
     for (const auto& t : state->tabs.list)
@@ -87,11 +79,12 @@ TEST_F(VaultInTheBrowser, FillsOnlyThePageOfTheEntrysSite) {
   const TabId page = state->tabs.list[0].id;
   shell(R"({"cmd":"vault.fill","id":)" + std::to_string(id_of("example.org")) + "}");
   EXPECT_EQ(state->tabs.active_tab, page);  // back to the page that was filled
-  const std::string& script = view_of_tab(0)->scripts.back();
+  // Typed from the password manager's own script world, out of the page's reach.
+  ASSERT_EQ(view_of_tab(0)->login_scripts.size(), 1u);
+  const std::string& script = view_of_tab(0)->login_scripts.back();
   EXPECT_NE(script.find(R"(("ana", "p\"w\u003c/script>"))"), std::string::npos) << script;
-  auto scripts = view_of_tab(0)->scripts.size();
   shell(R"({"cmd":"vault.fill","id":)" + std::to_string(id_of("other.net")) + "}");
-  EXPECT_EQ(view_of_tab(0)->scripts.size(), scripts);  // never into another site's page
+  EXPECT_EQ(view_of_tab(0)->login_scripts.size(), 1u);  // never into another site's page
 }
 
 // A page with no host (a local file, about:blank) fills nothing, but the
@@ -105,10 +98,9 @@ TEST_F(VaultInTheBrowser, ReturnsToATargetPageThatHasNoSite) {
   ASSERT_EQ(v["entries"].size(), 1u);
   const TabId page = state->tabs.list[0].id;
   ASSERT_NE(state->tabs.active_tab, page);
-  auto scripts = view_of_tab(0)->scripts.size();
   shell(R"({"cmd":"vault.fill","id":)" + std::to_string(v["entries"][0]["id"].get<std::uint64_t>()) + "}");
   EXPECT_EQ(state->tabs.active_tab, page);
-  EXPECT_EQ(view_of_tab(0)->scripts.size(), scripts);
+  EXPECT_TRUE(view_of_tab(0)->login_scripts.empty());
 }
 
 // The master password must not outlive its command in freed memory.
