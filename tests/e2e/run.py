@@ -34,6 +34,7 @@ class Pages(http.server.BaseHTTPRequestHandler):
     }
     cookies = []
     hosts = []  # (host, path, cookies) of every request
+    posts = []  # (path, form body) of every form sent
 
     def do_GET(self):
         Pages.cookies.append((self.path, self.headers.get("Cookie", "")))
@@ -57,6 +58,13 @@ class Pages(http.server.BaseHTTPRequestHandler):
             # A green page that is one big link to the orange one.
             body = (b"<html><body style='margin:0'><a href='/orange' style='display:block;height:100vh;"
                     b"background:#22aa66'>orange</a></body></html>")
+        if path == "/login":
+            # A sign-in form at a fixed place: user name at 100,100, password under it.
+            body = (b"<html><body style='margin:0;background:#ffffff'><form method=post action=/signin "
+                    b"style='position:absolute;left:100px;top:100px'>"
+                    b"<input name=username autocomplete=username style='display:block;width:300px;height:30px'>"
+                    b"<input name=password type=password style='display:block;width:300px;height:30px;margin-top:10px'>"
+                    b"<button>Se connecter</button></form></body></html>")
         if path == "/words":
             body = ("<html><body style='margin:40px;background:#ffffff;color:#000000;font:bold 60px sans-serif'>"
                     "vesk l\u00e9ger, vesk rapide, vesk</body></html>").encode()
@@ -65,6 +73,16 @@ class Pages(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         if path == "/setcookie":
             self.send_header("Set-Cookie", "ghost=1; Max-Age=3600; Path=/")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", 0))
+        Pages.posts.append((self.path, self.rfile.read(length).decode()))
+        body = b"<html><body style='margin:0;background:#22aa66'><h1>ok</h1></body></html>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
 
@@ -809,6 +827,51 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(self.shows("#dd7711", "other"), "the other site never showed after the restart")
         self.assertIn(("keep.localhost", "/green", "ghost=1"), Pages.hosts)
         self.assertIn(("drop.localhost", "/orange", ""), Pages.hosts)
+
+    def test_a_login_saved_from_the_bar_is_offered_and_filled_after_a_restart(self):
+        port = self.base.rsplit(":", 1)[1]
+        url = f"http://login.localhost:{port}/login"
+        vault = os.path.join(self.dir, "Vesk-data", "coffre.vesk")
+        p = self.start(url)
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 20))
+        self.settled("form", least=2)
+        # Sign in: the user name field, then the password field, then Enter.
+        self.click_at(300, 240)
+        self.type_text("ana")
+        self.click_at(300, 282)
+        self.type_text("mot-de-passe-du-site")
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: Pages.posts, 10), "the form was not sent")
+        # The bar offers to save; there is no vault yet, so saving opens its page.
+        time.sleep(2)
+        g = self.window_geometry()
+        self.click_at(g["WIDTH"] - 250, 102)  # "Enregistrer", in French as in English
+        self.settled("vault-page", least=2)
+        for _ in range(2):  # the master password, then once more
+            self.type_text("cheval-batterie-9")
+            self.keys("Return")
+        saved = wait_for(lambda: os.path.exists(vault) and os.path.getsize(vault) > 120, 30)
+        self.shot("saved")
+        self.assertTrue(saved, "the login was not saved in a new vault")
+        self.close_window(p)
+
+        # Started again: the field offers to open the vault, then the login.
+        Pages.posts.clear()
+        self.start(url)
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 20))
+        self.settled("again", least=2)
+        self.click_at(300, 240)
+        time.sleep(1.5)
+        self.click_at(279, 301)  # "Coffre verrouillé : l'ouvrir"
+        self.settled("locked", least=2)
+        self.type_text("cheval-batterie-9")
+        self.keys("Return")
+        self.settled("unlocked", least=4)
+        self.click_at(279, 301)  # the saved login's row
+        time.sleep(1)
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: Pages.posts, 10), "the filled form was not sent")
+        self.assertEqual(Pages.posts[-1], ("/signin", "username=ana&password=mot-de-passe-du-site"))
 
     def test_a_site_added_in_the_gaming_page_opens_from_the_side_column_and_stays(self):
         games = os.path.join(self.dir, "Vesk-data", "gaming.json")
