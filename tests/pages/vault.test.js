@@ -447,24 +447,31 @@ test("import: the button, the explanation, then the notice that offers to delete
   assert.deepEqual(p.sent, [{ cmd: "vault.importdel" }, { cmd: "vault.importok" }]);
 });
 
-test("login capture, filling and the never-offer list are not on the page yet", () => {
-  const states = [
-    open({ pendingSave: true, never: ["jeux.fr"], import: null }, { site: "wikipedia.org" }),
-    snapshot({ pendingSave: true, never: ["jeux.fr"] }),
-  ];
-  for (const s of states) {
-    const p = panel(s);
-    for (const gone of ["Remplir", "Jamais proposés", "Proposer à nouveau", "jeux.fr", "sera enregistré"]) {
-      assert.ok(!p.text().includes(gone), gone);
-    }
-    const acts = new Set(p.qa("[data-act]").map((x) => x.dataset.act));
-    for (const a of acts) assert.match(a, /^(v[a-z]+|askdel|del)$/, a);
-    p.qa("[data-act]").forEach((x) => x.click());
-    assert.ok(p.sent.every((m) => m.cmd.startsWith("vault.")), JSON.stringify(p.sent));
-    assert.ok(!p.sent.some((m) => /^vault\.fill|^login\./.test(m.cmd)));
-  }
-});
+test("logins in pages: the offer, the save that waits for the unlock, filling, the never-offer list", () => {
+  // Open: the offer first, "Remplir" only on the current site's logins, the never list.
+  const p = panel(open({ never: ["jeux.fr"] }, { site: "wikipedia.org", login: { site: "wikipedia.org", user: "ana", update: true } }));
+  const first = p.$("pbody").querySelector(".card");
+  assert.equal(first.querySelector("p").textContent, "Mettre à jour ana sur wikipedia.org ?");
+  const fills = p.qa('[data-act="vfill"]');
+  assert.equal(fills.length, ENTRIES.filter((e) => e.site === "wikipedia.org").length);
+  const fillId = fills[0].dataset.v;
+  for (const a of ["vofferyes", "voffernot", "voffernever"]) p.act(a);
+  p.act("vfill", fillId);
+  p.act("vneverdel", "jeux.fr");
+  assert.deepEqual(p.sent, [
+    { cmd: "login.save" }, { cmd: "login.dismiss" }, { cmd: "login.never" },
+    { cmd: "vault.fill", id: Number(fillId) }, { cmd: "login.neverdel", site: "jeux.fr" },
+  ]);
+  assert.match(p.text(), /Jamais proposés/);
 
+  // No offer, no never list: neither section.
+  const quiet = panel(open({ never: [] }, { site: "wikipedia.org", login: null }));
+  assert.ok(!quiet.text().includes("Jamais proposés") && !quiet.text().includes("Pas maintenant"));
+
+  // Locked with a save waiting: the page says what happens after opening.
+  const locked = panel(snapshot({ pendingSave: true }, { login: { site: "wikipedia.org", user: "", update: false } }));
+  assert.match(locked.text(), /Ensuite le mot de passe pour wikipedia\.org sera enregistré\./);
+});
 
 // Every text the page writes (not the user's own names) as it stands.
 function pageTexts(p) {
@@ -512,6 +519,12 @@ test("every text of the vault page is a key of the localisation pack", async () 
   p.state(open({ bound: true, entries: [] }));
   take();
   p.state(open({ import: { msg: "2 mots de passe importés. Connexion gardée sur 2 sites.", file: "/tmp/export.csv" } }));
+  take();
+  p.state(open({ never: ["jeux.fr"] }, { site: "wikipedia.org", login: { site: "wikipedia.org", user: "ana", update: false } }));
+  take();
+  p.state(open({}, { site: "wikipedia.org", login: { site: "wikipedia.org", user: "", update: true } }));
+  take();
+  p.state(snapshot({ pendingSave: true }, { login: { site: "wikipedia.org", user: "", update: false } }));
   take();
   for (const e of coreErrors) texts.delete(e);
 

@@ -118,7 +118,8 @@ function lockedOut(v) {
 
 function vaultLocked(v) {
   const out = lockedOut(v);
-  // A login saved while locked (pendingSave) is announced here with login capture.
+  // A login saved while locked waits for the vault to open: it says so.
+  const waiting = v.pendingSave === true && S.login && typeof S.login === "object" ? str(S.login.site) : "";
   return h("section", { class: "card vcard vlock" },
     svgEl(ICON.lock, "vbig"),
     h("h2", { text: "Coffre verrouillé" }),
@@ -127,6 +128,7 @@ function vaultLocked(v) {
         secretField("vunlock", "mot de passe maître", { "data-enter": "vunlock" }),
         h("button", { type: "button", class: "btn primary", "data-act": "vunlock", disabled: out }, "Ouvrir")),
       errLine("", "locked")),
+    waiting ? hint("Ensuite le mot de passe pour " + waiting + " sera enregistré.") : null,
     v.bound === true ? hint("Ce coffre est lié à ce PC.") : null);
 }
 
@@ -140,7 +142,7 @@ function entryRow(e, here) {
         : h("div", { class: "vuser", text: "(sans identifiant)" }),
       shown ? h("div", { class: "vpass", translate: "no", text: shown.pass }) : null),
     h("div", { class: "acts" },
-      // "Remplir" (entries of the current site) comes here with form filling.
+      here ? h("button", { type: "button", class: "btn sm", "data-act": "vfill", "data-v": id }, "Remplir") : null,
       iconButton(ICON.copy, "Copier le mot de passe", "vcopy", id),
       h("button", { type: "button", class: "ib sm" + (shown ? " on" : ""), title: "Voir 15 s", "aria-pressed": shown ? "true" : "false", "data-act": "vreveal", "data-v": id }, svgEl(ICON.eye)),
       deleteButton(id, "vault.del", { id: e.id })));
@@ -190,6 +192,37 @@ function vaultList(v) {
         button("Ajouter", "primary", "vadd"))),
     errLine("add", "open"));
 }
+
+ACTIONS.vfill = (el) => ipc("vault.fill", { id: Number(el.dataset.v) });
+
+// The login the bar offers to save, asked here too.
+function vaultOffer() {
+  const o = S.login;
+  if (!o || typeof o !== "object" || !str(o.site)) return null;
+  const site = str(o.site), user = str(o.user), verb = o.update === true ? "Mettre à jour" : "Enregistrer";
+  return h("section", { class: "card vcard vnotice" },
+    h("p", { text: user ? verb + " " + user + " sur " + site + " ?" : verb + " pour " + site + " ?" }),
+    h("div", { class: "btns" },
+      button(o.update === true ? "Mettre à jour" : "Enregistrer", "primary", "vofferyes"),
+      button("Pas maintenant", "quiet", "voffernot"),
+      button("Jamais ici", "quiet", "voffernever")));
+}
+ACTIONS.vofferyes = () => ipc("login.save");
+ACTIONS.voffernot = () => ipc("login.dismiss");
+ACTIONS.voffernever = () => ipc("login.never");
+
+// Sites where no login is ever offered, each to be offered again.
+function vaultNever(v) {
+  const list = arr(v.never).filter((x) => typeof x === "string" && x);
+  if (!list.length) return null;
+  return h("section", { class: "card vcard" },
+    h("h2", { text: "Jamais proposés" }),
+    hint("vesk ne propose pas d'enregistrer les mots de passe sur ces sites."),
+    h("div", { class: "rows" }, list.map((site) => h("div", { class: "row slim" },
+      h("span", { class: "grow nm", translate: "no", dir: "ltr", text: site }),
+      button("Proposer à nouveau", "quiet", "vneverdel", site)))));
+}
+ACTIONS.vneverdel = (el) => ipc("login.neverdel", { site: el.dataset.v });
 
 // The import's summary, its parts apart so that each is translated:
 // "3 mots de passe importés · 1 déjà là. Connexion gardée sur 2 sites."
@@ -261,10 +294,8 @@ function dropReveals(keep) {
   }
 }
 
-// Sections of the open vault, in their order. The pending login offer (first)
-// and the never-offer list (before "Sécurité") join this list with login
-// capture.
-const VAULT_OPEN_SECTIONS = [vaultImportNotice, vaultList, vaultImportHelp, vaultSecurity];
+// Sections of the open vault, in their order.
+const VAULT_OPEN_SECTIONS = [vaultOffer, vaultImportNotice, vaultList, vaultImportHelp, vaultNever, vaultSecurity];
 panelPage("coffre", {
   label: "Coffre",
   title: "Coffre à mots de passe",
