@@ -292,9 +292,26 @@
     if (text !== undefined) el.textContent = String(text);
     return el;
   }
+  // The lock and the key are drawn: an emoji font is not on every system.
+  var LOCK = "M7 10.5h10a2 2 0 0 1 2 2V18a2 2 0 0 1-2 2H7a2 2 0 0 1-2-2v-5.5a2 2 0 0 1 2-2zM8.5 10.5V8a3.5 3.5 0 0 1 7 0v2.5";
+  var KEY = "M8 19a4 4 0 1 1 3.3-6.3L19.5 4.5M15.5 8.5l2 2M17.5 6.5l2 2";
+  function icon(d) {
+    var ns = "http://www.w3.org/2000/svg";
+    var svg = document.createElementNS(ns, "svg");
+    var attrs = { viewBox: "0 0 24 24", width: "14", height: "14", fill: "none", stroke: "currentColor",
+                  "stroke-width": "1.9", "stroke-linecap": "round", "stroke-linejoin": "round" };
+    for (var k in attrs) svg.setAttribute(k, attrs[k]);
+    var p = document.createElementNS(ns, "path");
+    p.setAttribute("d", d);
+    svg.appendChild(p);
+    return svg;
+  }
   function row(badge, label, extra, act) {
     var r = element("div", "row");
-    r.appendChild(element("span", "badge", badge));
+    var b = element("span", "badge");
+    if (typeof badge === "string") b.textContent = badge;
+    else b.appendChild(badge);
+    r.appendChild(b);
     var name = element("span", "name", label);
     if (extra) name.appendChild(extra);
     r.appendChild(name);
@@ -327,7 +344,7 @@
   function draw() {
     if (!field || !field.isConnected || document.activeElement !== field) return hide();
     var rows = [];
-    if (offer.locked) rows.push(row("\uD83D\uDD12", text("locked"), null, function () { send({ t: "unlock" }); }));
+    if (offer.locked) rows.push(row(icon(LOCK), text("locked"), null, function () { send({ t: "unlock" }); }));
     offer.list.forEach(function (item) {
       var name = item.user || text("noid");
       rows.push(row(name.charAt(0).toUpperCase(), name, element("span", "dots", " \u2022\u2022\u2022\u2022\u2022\u2022"),
@@ -335,7 +352,7 @@
     });
     if (offer.strong) {
       if (rows.length) rows.push(element("div", "sep"));
-      rows.push(row("\uD83D\uDD11", text("strong"), element("span", "pw", offer.strong), useStrong));
+      rows.push(row(icon(KEY), text("strong"), element("span", "pw", offer.strong), useStrong));
     }
     if (!rows.length) return hide();
     ensureBox();
