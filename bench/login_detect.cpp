@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include "gtk_spin.h"
+
 #include <string>
 
 #include "main/pages/scripts.h"
@@ -13,12 +15,6 @@
 
 namespace vesk {
 namespace {
-
-bool spin_until(const std::function<bool()>& done, int timeout_ms = 20000) {
-  auto end = Clock::now() + Millis(timeout_ms);
-  while (!done() && Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
-  return done();
-}
 
 std::string big_form() {
   std::string html = "<html><body><form>";

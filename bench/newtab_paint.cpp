@@ -3,6 +3,8 @@
 // Run under a display: xvfb-run -a build/bench_newtab_paint
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
+
+#include "gtk_spin.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,12 +16,6 @@
 
 namespace vesk {
 namespace {
-
-bool spin_until(const std::function<bool()>& done, int timeout_ms = 20000) {
-  auto end = Clock::now() + Millis(timeout_ms);
-  while (!done() && Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
-  return done();
-}
 
 // Waits until the view's widget has been drawn once more (a frame after
 // it became visible and its page loaded).
