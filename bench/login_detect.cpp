@@ -38,13 +38,13 @@ void PageWith2000Inputs(benchmark::State& st) {
         return r;
       }));
   bool loaded = false;
-  ViewSpec spec;
-  spec.kind = ViewKind::Content;
-  spec.visible = true;
-  spec.bounds = {0, 0, 800, 600};
-  if (st.range(0) != 0) spec.login_script = login_script();
-  spec.handlers.on_load = [&](bool started, std::string) { if (!started) loaded = true; };
-  auto view = std::move(*web->create_view(std::move(spec)));
+  ViewSpec options;
+  options.kind = ViewKind::Content;
+  options.visible = true;
+  options.bounds = {0, 0, 800, 600};
+  if (st.range(0) != 0) options.login_script = login_script();
+  options.handlers.on_load = [&](bool started, std::string) { if (!started) loaded = true; };
+  auto view = std::move(*web->create_view(std::move(options)));
   int n = 0;
   for (auto _ : st) {
     loaded = false;

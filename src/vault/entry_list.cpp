@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vault/vault_texts.h"
+#include "util/text.h"
 
 namespace vesk {
 
@@ -156,23 +157,7 @@ class Reader {
     return true;
   }
 
-  static void put_utf8(Secret& out, char32_t c) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+
 
   // Length of the well-formed UTF-8 sequence at i_ (no overlongs, no
   // surrogates, nothing past U+10FFFF), 0 when it is not one.
@@ -234,7 +219,7 @@ class Reader {
             if (!eat('\\') || !eat('u') || !hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
             c = 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
           }
-          put_utf8(out, c);
+          append_utf8(out, c);
           break;
         }
         default:
