@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
   # fuzz targets: clang 14 cannot read libstdc++ 12's <expected>; clang 16 can
   # when given -D__cpp_concepts=202002L
   clang-16 libclang-rt-16-dev
