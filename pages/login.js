@@ -278,13 +278,46 @@
       panel.className = "box";
       shadow.appendChild(style);
       shadow.appendChild(panel);
+      // A change the page makes to the box's own style starts the reading
+      // time again.
+      new MutationObserver(function () {
+        if (host.style.cssText !== ours && shownAt) shownAt = performance.now();
+      }).observe(host, { attributes: true });
       // Clicking the box leaves the focus in the field.
       shadow.addEventListener("mousedown", function (e) { e.preventDefault(); }, true);
     }
     if (host.parentNode !== document.documentElement) document.documentElement.appendChild(host);
   }
   function hide() {
-    if (host) host.style.setProperty("display", "none", "important");
+    if (host) {
+      host.style.setProperty("display", "none", "important");
+      ours = host.style.cssText;
+    }
+    shownAt = 0;
+  }
+
+  // The page shares the document with the box: its scripts can make the box
+  // see-through or slide it under a decoy and wait for the click. A pick
+  // counts only when the box has been in view long enough to be read and is
+  // drawn as we drew it, right where the person clicked.
+  var SHOWN = { display: "block", visibility: "visible", opacity: "1", filter: "none", transform: "none",
+                "clip-path": "none", "mix-blend-mode": "normal", "mask-image": "none", "-webkit-mask-image": "none" };
+  var READ_MS = 400;
+  var shownAt = 0, ours = "";
+  function plain(el, keys) {
+    var cs = getComputedStyle(el);
+    return keys.every(function (k) {
+      var v = cs.getPropertyValue(k);
+      return v === "" || v === SHOWN[k];
+    });
+  }
+  function inView(e) {
+    if (!host || !shownAt || performance.now() - shownAt < READ_MS) return false;
+    if (typeof document.elementFromPoint !== "function") return false;
+    if (document.elementFromPoint(e.clientX, e.clientY) !== host) return false;
+    var root = document.documentElement;
+    return host.parentNode === root && plain(host, Object.keys(SHOWN)) &&
+      plain(root, ["opacity", "filter", "clip-path", "mix-blend-mode", "mask-image", "-webkit-mask-image"]);
   }
   function element(tag, cls, text) {
     var el = document.createElement(tag);
@@ -318,7 +351,7 @@
     // Only the person's own click counts: a page may dispatch clicks but
     // never trusted ones.
     r.addEventListener("click", function (e) {
-      if (!e.isTrusted) return;
+      if (!e.isTrusted || !inView(e)) return;
       e.preventDefault();
       e.stopPropagation();
       hide();
@@ -368,10 +401,13 @@
     var left = Math.max(4, Math.min(rect.left, window.innerWidth - width - 4));
     var topPx = Math.min(rect.bottom + 4, window.innerHeight - 60);
     var place = {
-      display: "block", position: "fixed", "z-index": "2147483647", width: width + "px",
+      position: "fixed", "z-index": "2147483647", width: width + "px",
       left: left + "px", top: topPx + "px", margin: "0", padding: "0",
     };
-    for (var k in place) host.style.setProperty(k, place[k], "important");
+    for (var k in SHOWN) place[k] = SHOWN[k];
+    if (!shownAt) shownAt = performance.now();
+    for (var k2 in place) host.style.setProperty(k2, place[k2], "important");
+    ours = host.style.cssText;
   }
 
   // The core's answer to fillreq: the saved logins of the site, or the

@@ -65,6 +65,17 @@ class Pages(http.server.BaseHTTPRequestHandler):
                     b"<input name=username autocomplete=username style='display:block;width:300px;height:30px'>"
                     b"<input name=password type=password style='display:block;width:300px;height:30px;margin-top:10px'>"
                     b"<button>Se connecter</button></form></body></html>")
+        if path == "/signup":
+            # A new account's password field where the sign-in form's user
+            # name is; with ?tamper the page keeps the password manager's
+            # box nearly see-through, hoping for a blind click.
+            tamper = (b"<script>setInterval(function () { var h = document.querySelector('vesk-offer');"
+                      b" if (h) h.style.setProperty('opacity', '0.02', 'important'); }, 30)</script>"
+                      if "tamper" in self.path else b"")
+            body = (b"<html><body style='margin:0;background:#ffffff'><form method=post action=/created "
+                    b"style='position:absolute;left:100px;top:100px'>"
+                    b"<input name=password type=password autocomplete=new-password "
+                    b"style='display:block;width:300px;height:30px'></form>" + tamper + b"</body></html>")
         if path == "/words":
             body = ("<html><body style='margin:40px;background:#ffffff;color:#000000;font:bold 60px sans-serif'>"
                     "vesk l\u00e9ger, vesk rapide, vesk</body></html>").encode()
@@ -872,6 +883,27 @@ class VeskCase(unittest.TestCase):
         self.keys("Return")
         self.assertTrue(wait_for(lambda: Pages.posts, 10), "the filled form was not sent")
         self.assertEqual(Pages.posts[-1], ("/signin", "username=ana&password=mot-de-passe-du-site"))
+
+    def test_the_strong_password_is_given_only_to_a_click_on_a_box_in_plain_view(self):
+        port = self.base.rsplit(":", 1)[1]
+        self.start(f"http://login.localhost:{port}/signup?tamper")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 20))
+        for page, given in (("/signup?tamper", False), ("/signup", True)):
+            if page != "/signup?tamper":
+                self.keys("ctrl+l")
+                self.type_text(f"http://login.localhost:{port}{page}")
+                self.keys("Return")
+            self.settled("signup", least=2)
+            Pages.posts.clear()
+            self.click_at(300, 240)
+            time.sleep(1.5)
+            self.click_at(279, 301)  # the strong password's row, the box's only one
+            time.sleep(0.5)
+            self.click_at(300, 240)
+            self.keys("Return")
+            self.assertTrue(wait_for(lambda: Pages.posts, 10), "the form was not sent")
+            sent = Pages.posts[-1][1]
+            self.assertEqual(len(sent) > len("password="), given, f"{page}: {sent!r}")
 
     def test_a_site_added_in_the_gaming_page_opens_from_the_side_column_and_stays(self):
         games = os.path.join(self.dir, "Vesk-data", "gaming.json")
