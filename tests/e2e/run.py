@@ -662,6 +662,31 @@ class VeskCase(unittest.TestCase):
         time.sleep(1)
         self.assertTrue(differs(revealed, self.shot("relocked")), "the vault did not lock")
 
+    def test_logins_imported_through_the_file_dialog_land_in_the_vault_and_the_file_can_be_deleted(self):
+        vault = os.path.join(self.dir, "Vesk-data", "coffre.vesk")
+        export = os.path.join(self.dir, "export mots de passe.csv")
+        with open(export, "w") as f:
+            f.write("name,url,username,password\n"
+                    "Exemple,https://example.org/login,ana,mot-de-passe-importe\n"
+                    "Autre,https://autre.example/,bob,un-autre-secret\n")
+        self.create_vault("cheval-batterie-9")
+        self.assertTrue(wait_for(lambda: os.path.exists(vault), 20), "no vault file")
+        self.settled("vault-open", least=2)
+        before = os.path.getsize(vault)
+        self.click_at(1000, 234)  # "Importer"
+        time.sleep(2)
+        # The system's own open dialog: its location field takes the path.
+        self.keys("ctrl+l")
+        self.type_text(export)
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: os.path.getsize(vault) > before, 20), "nothing was imported")
+        with open(vault, "rb") as f:
+            self.assertNotIn(b"mot-de-passe-importe", f.read())
+        self.settled("imported", least=1)
+        self.assertTrue(os.path.exists(export), "the file went before it was asked to")
+        self.click_at(472, 315)  # the reminder's "Supprimer le fichier"
+        self.assertTrue(wait_for(lambda: not os.path.exists(export), 10), "the file in clear was not deleted")
+
     def favourites(self):
         path = os.path.join(self.dir, "Vesk-data", "favoris.json")
         try:
