@@ -7,6 +7,7 @@
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
 #include "main/ipc/toast.h"
+#include "main/server/internal_urls.h"
 
 namespace vesk {
 
@@ -22,8 +23,12 @@ std::optional<std::string> page_arg(const Json& body) {
   return body["page"].get<std::string>();
 }
 
-void cmd_ready(AppState& s, const IpcMessage&) {
+void cmd_ready(AppState& s, const IpcMessage& m) {
   s.lifecycle.shell_ready = true;
+  // The bar loads after the first tab has started; on a start page the
+  // typing goes to the address, as the tab asked before the bar was there.
+  if (m.body.is_object() && m.body.value("view", "") == "bar")
+    if (Tab* t = active_tab(s); t && is_internal_url(t->url)) focus_address_bar(s);
   for (const std::string& notice : std::exchange(s.lifecycle.startup_notices, {})) toast(s, notice);
   forget_side_cache(s);
   refresh_states(s);

@@ -73,12 +73,6 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   }
   s->web = std::move(*web);
   watch_engine_downloads(*s);
-  auto bar = create_shell_view(*s, "bar");
-  if (!bar) {
-    report_startup_failure(platform.system(), dir.root, bar.error());
-    return fail(bar.error());
-  }
-  s->bar = std::move(*bar);
 
   s->vault.session = prepare_vault_state(dir.vault_file, loop.now());
   for (const Feature* f : features())
@@ -88,6 +82,14 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   if (s->settings.games_side) set_side_view(*s, true);
   render_internal_pages(*s, false);
   open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
+  // The bar comes after the first tab: the page's web process starts first
+  // and the page's request leaves while the bar's own process starts.
+  auto bar = create_shell_view(*s, "bar");
+  if (!bar) {
+    report_startup_failure(platform.system(), dir.root, bar.error());
+    return fail(bar.error());
+  }
+  s->bar = std::move(*bar);
   s->tabs.spare_deadline = loop.now() + kSpareFirstDelay;
   layout(*s);
 

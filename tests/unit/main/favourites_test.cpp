@@ -64,6 +64,7 @@ class Favourites : public BrowserTest {
 TEST_F(Favourites, StarringFollowsTheAddressKeyAndSavesTheList) {
   start_with("https://example.com/#top",
              R"({"next": 5, "list": [{"id": 4, "name": "Ex", "url": "https://EXAMPLE.com/", "star": true, "home": false, "icon": "", "tried": true}]})");
+  shell(R"({"cmd":"ready"})");  // the bar's document has loaded
   EXPECT_EQ(last_state(bar())["fav"], (Json{{"can", true}, {"on", true}}));
   shell(R"({"cmd":"key","a":"fav"})");  // Ctrl+D
   EXPECT_NE(last_toast().find("Retir"), std::string::npos);

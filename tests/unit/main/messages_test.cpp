@@ -121,6 +121,7 @@ TEST_F(Messages, PopupMessagesOnlyFromTheOpenPopup) {
 
 TEST_F(Messages, BarSnapshotWithThePanelActive) {
   start("https://mail.example.co.uk/inbox");
+  shell(R"({"cmd":"ready"})");  // the bar's document has loaded
   Json j = last_state(bar());
   EXPECT_EQ(j["site"], "example.co.uk");
   EXPECT_EQ(j["url"], "https://mail.example.co.uk/inbox");
@@ -175,6 +176,27 @@ TEST_F(Messages, CopyCleanPutsTheCleanLinkOnTheClipboard) {
   shell(R"({"cmd":"key","a":"newtab"})");
   shell(R"({"cmd":"copyclean"})");  // the start page: nothing
   EXPECT_EQ(platform.fake_system.clipboard, "");
+}
+
+// The bar's document loads after the first tab: on a start page, the
+// person's first keys go to the address; on a site they stay with the page.
+TEST_F(Messages, TheBarTakesTheTypingOnceLoadedOverAStartPageOnly) {
+  struct Case { std::optional<std::string> url; std::string ready; bool takes; };
+  const Case cases[] = {
+      {std::nullopt, R"({"cmd":"ready","view":"bar"})", true},
+      {std::nullopt, R"({"cmd":"ready","view":"side"})", false},
+      {std::nullopt, R"({"cmd":"ready"})", false},
+      {"https://example.org/", R"({"cmd":"ready","view":"bar"})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ready + " " + c.url.value_or("start page"));
+    SetUp();
+    start(c.url);
+    int before = bar()->focused;
+    shell(c.ready);
+    EXPECT_EQ(bar()->focused > before, c.takes);
+    TearDown();
+  }
 }
 
 }  // namespace
