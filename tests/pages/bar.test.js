@@ -28,7 +28,7 @@ function bar(snap = snapshot()) {
 
 test("the page announces itself once loaded", () => {
   const b = loadShell("bar");
-  assert.deepEqual(b.sent, [{ cmd: "ready" }]);
+  assert.deepEqual(b.sent, [{ cmd: "ready", view: "bar" }]);
   assert.deepEqual(b.errors, []);
 });
 

@@ -88,5 +88,5 @@ test("panel frame: the core moves the page only with a newer request", () => {
   p.window.veskState(snap(5, "dl"));
   assert.equal($("ptitle").textContent, "Général");
   assert.deepEqual(p.errors, []);
-  assert.deepEqual(p.sent, [{ cmd: "ready" }]);
+  assert.deepEqual(p.sent, [{ cmd: "ready", view: "panel" }]);
 });
