@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/pulse_sound_server.h"
 #include "platform/posix/unix_socket_channel.h"
 
 namespace vesk::gtk {
@@ -12,6 +13,8 @@ SecretStore* GtkPlatform::secret_store() {
   if (!secret_store_) secret_store_ = make_system_secret_store();
   return secret_store_.get();
 }
+
+std::unique_ptr<SoundServer> GtkPlatform::sound_server() { return make_pulse_sound_server(); }
 
 std::unique_ptr<InstanceChannel> GtkPlatform::instance_channel(const std::string& name,
                                                               const std::filesystem::path& data_dir) {
