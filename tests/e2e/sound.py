@@ -156,6 +156,23 @@ class Sound(run.VeskCase):
         self.wait_vesk_at(("vesk_un", ["55%"], False))
         self.assert_other_untouched()
 
+    def test_an_unplugged_output_leaves_the_default_playing_until_it_returns(self):
+        self.write_settings({"audio_device": "vesk_deux"})
+        self.play()
+        self.wait_vesk_at(("vesk_deux", ["100%"], False))
+        module = next(s["owner_module"] for s in json.loads(subprocess.run(
+            ["pactl", "-f", "json", "list", "sinks"], capture_output=True, text=True).stdout)
+            if s["name"] == "vesk_deux")
+        subprocess.run(["pactl", "unload-module", str(module)], check=True)
+        self.wait_vesk_at(("vesk_un", ["100%"], False))
+        run.wait_for(lambda: False, 2)  # time enough for a wrong adoption to be saved
+        self.assertEqual(self.settings().get("audio_device"), "vesk_deux")
+        subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=vesk_deux"],
+                       check=True, capture_output=True)
+        self.wait_vesk_at(("vesk_deux", ["100%"], False))
+        self.assertEqual(self.settings().get("audio_device"), "vesk_deux")
+        self.assert_other_untouched()
+
     def test_an_unknown_device_leaves_the_default_playing(self):
         self.write_settings({"audio_device": "debranchee", "audio_volume": 70})
         self.play()

@@ -14,7 +14,10 @@ SecretStore* GtkPlatform::secret_store() {
   return secret_store_.get();
 }
 
-std::unique_ptr<SoundServer> GtkPlatform::sound_server() { return make_pulse_sound_server(); }
+std::unique_ptr<SoundServer> GtkPlatform::sound_server() {
+  return make_pulse_sound_server(
+      [this](const std::string& name, const std::string& value) { system_.set_for_web_processes(name, value); });
+}
 
 std::unique_ptr<InstanceChannel> GtkPlatform::instance_channel(const std::string& name,
                                                               const std::filesystem::path& data_dir) {

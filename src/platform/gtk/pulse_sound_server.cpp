@@ -29,6 +29,7 @@ std::string quoted(const std::string& v) {
 
 class PulseSoundServer final : public SoundServer {
  public:
+  explicit PulseSoundServer(SetWebProcessEnv set_env) : set_env_(std::move(set_env)) {}
   ~PulseSoundServer() override { disconnect(); }
 
   void label_web_processes(const StreamLabel& label) override {
@@ -38,7 +39,7 @@ class PulseSoundServer final : public SoundServer {
     // What the person set for their own reasons stays, ours after it.
     if (const char* before = std::getenv("PULSE_PROP_OVERRIDE"); before && *before)
       props = std::string(before) + " " + props;
-    setenv("PULSE_PROP_OVERRIDE", props.c_str(), 1);
+    set_env_("PULSE_PROP_OVERRIDE", props);
   }
 
   bool connect(std::function<void()> changed) override {
@@ -231,6 +232,7 @@ class PulseSoundServer final : public SoundServer {
     pa_threaded_mainloop_signal(me->loop_, 0);
   }
 
+  SetWebProcessEnv set_env_;
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* ctx_ = nullptr;
   std::function<void()> changed_;
@@ -241,6 +243,8 @@ class PulseSoundServer final : public SoundServer {
 
 }  // namespace
 
-std::unique_ptr<SoundServer> make_pulse_sound_server() { return std::make_unique<PulseSoundServer>(); }
+std::unique_ptr<SoundServer> make_pulse_sound_server(SetWebProcessEnv set_env) {
+  return std::make_unique<PulseSoundServer>(std::move(set_env));
+}
 
 }  // namespace vesk::gtk
