@@ -21,6 +21,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 dbus dbus-x11 gnome-keyring
+  # a private sound server (a user instance started by the sound tests) and pactl
+  pulseaudio pulseaudio-utils
   # fonts for the screenshots of the Chinese and Japanese interface
   fonts-wqy-microhei
   # page tests (Node's test runner over jsdom)

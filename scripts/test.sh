@@ -38,6 +38,9 @@ rm -rf "$keyring_home"
 echo "== end-to-end tests (the real vesk under Xvfb)"
 xvfb-run -a -s "-screen 0 1600x1000x24" python3 tests/e2e/run.py build/vesk
 
+echo "== sound tests (the real vesk beside a private PulseAudio server)"
+xvfb-run -a -s "-screen 0 1600x1000x24" tests/e2e/pulse_session.sh python3 tests/e2e/sound.py build/vesk
+
 if [ "${VESK_SKIP_SANITIZE:-}" != "1" ]; then
   echo "== unit tests with ASan + UBSan"
   VESK_BUILD_DIR=build-asan VESK_BUILD_TYPE=Debug scripts/build.sh \

@@ -46,7 +46,8 @@ struct GameIcon { std::uint64_t game; std::optional<IconBytes> icon; };
 struct ExtUpdateResult { std::string id; Result<std::string> result; bool last; };
 struct BackupDone { std::string kind; bool error; std::string text; };
 struct AudioDevice { std::string id; std::string name; };
-struct AudioDevices { std::vector<AudioDevice> devices; std::string default_id; };
+// reachable: a sound server answered (the list is empty when none does).
+struct AudioDevices { std::vector<AudioDevice> devices; std::string default_id; bool reachable = true; };
 struct FullScreenChanged { TabId tab; bool on; };
 struct AudioDeviceSaved { std::string id; };
 // The vault's key derivation, done off the UI thread (it takes most of a

@@ -8,6 +8,7 @@
 #include "platform/event_loop.h"
 #include "platform/instance_channel.h"
 #include "platform/secret_store.h"
+#include "platform/sound_server.h"
 #include "platform/system.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
@@ -27,6 +28,9 @@ class Platform {
       const std::filesystem::path& web_dir, SchemeHandler serve) = 0;
   // The user's key store (the vault's binding); null when there is none.
   virtual SecretStore* secret_store() = 0;
+  // The desktop's sound server, handed to the audio worker; null when the
+  // system offers none.
+  virtual std::unique_ptr<SoundServer> sound_server() = 0;
   // The instance channel for a name derived from the data folder.
   // The channel of the browser for data_dir. Claiming it also locks the
   // data folder itself, for as long as the process lives.

@@ -77,8 +77,8 @@ test("Général: engines, tools, theme link and footer", () => {
 test("Général: sections whose features are not there yet are left out", () => {
   const p = panel(snapshot({ isDefault: false, audio: { devices: [], vol: 50, mute: false } }));
   const titles = p.qa("h2").map((x) => x.textContent);
-  assert.deepEqual(titles, ["Langue", "Rester connecté", "Nettoyage", "Thème", "Moteur de recherche", "Outils", "Anti-stream"]);
-  for (const gone of ["Son", "Suivre Windows", "Navigateur par défaut", "Mettre par défaut"]) {
+  assert.deepEqual(titles, ["Langue", "Son", "Rester connecté", "Nettoyage", "Thème", "Moteur de recherche", "Outils", "Anti-stream"]);
+  for (const gone of ["Suivre Windows", "Navigateur par défaut", "Mettre par défaut"]) {
     assert.ok(!p.text().includes(gone), gone);
   }
 });

@@ -1,5 +1,5 @@
-// The general settings page ("Général"): language, kept sites, clean-up,
-// theme, search engine, tools, capture exclusion.
+// The general settings page ("Général"): language, sound, kept sites,
+// clean-up, theme, search engine, tools, capture exclusion.
 Object.assign(ICON, {
   sliders: '<path d="M4 7h9M17 7h3M4 17h3M11 17h9"/><circle cx="15" cy="7" r="2.2"/><circle cx="9" cy="17" r="2.2"/>',
   link: '<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1"/><path d="M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>',
@@ -17,6 +17,31 @@ function secLang() {
     langs.map((l) => chip(str(l[1]) || l[0], l[0] === cur, "lang", l[0], { translate: "no", lang: l[0] }))));
 }
 ACTIONS.lang = (el) => ipc("lang", { id: el.dataset.v || "" });
+
+// Sound: where vesk's pages play, how loud, and muted or not; only vesk's
+// own sound, the rest of the desktop keeps its own. A chosen device that is
+// unplugged stays chosen (the default plays meanwhile) and says so.
+SLIDERS.volume = { min: 0, max: 100, unit: "%", send: (v, commit) => ipc("audio.vol", { v: v, commit: commit }) };
+function secSound() {
+  if (!S.audio || typeof S.audio !== "object") return null;
+  const A = S.audio, dev = str(A.dev);
+  const devices = arr(A.devices).filter((d) => d && typeof d === "object" && str(d.id));
+  const gone = A.server !== false && dev !== "" && !devices.some((d) => d.id === dev);
+  const name = (d) => str(d.name) || d.id;
+  return card("Son",
+    hint("vesk apparaît sous le nom « vesk » dans le mélangeur de volume du système. Choisis ici où sort son son, sans changer le reste du PC."),
+    A.server === false ? hint("Aucun serveur de son : le réglage s'applique dès qu'il répond.") : null,
+    h("div", { class: "chips" },
+      chip("Suivre le système", dev === "", "audiodev", ""),
+      devices.map((d) => chip(name(d), d.id === dev, "audiodev", d.id,
+        { translate: "no", title: d.default === true ? "Sortie par défaut du système" : null })),
+      gone ? chip("Sortie choisie débranchée", true, "audiodev", dev) : null),
+    gone ? hint("Le son y retourne dès qu'elle est rebranchée.") : null,
+    slider("volume", "Volume", clampInt(A.vol, 0, 100, 100)),
+    toggle("Couper le son de vesk", A.mute === true, "audiomute"));
+}
+ACTIONS.audiodev = (el) => ipc("audio.dev", { id: el.dataset.v || "" });
+ACTIONS.audiomute = () => ipc("audio.mute", { on: S.audio.mute !== true });
 
 let keepGen = 0;  // bumped after adding a kept site: a fresh, empty field
 
@@ -121,10 +146,10 @@ function menuFooter() {
     str(S.dataDir) ? h("span", { class: "path", text: "tes données : " + str(S.dataDir) }) : null);
 }
 
-// The sections of the Général page, in their order. Sound and "Navigateur
-// par défaut" join this list with the features they control; a section
-// returning null is left out.
-const MENU_SECTIONS = [secLang, secKeep, secClean, secTheme, secEngine, secTools, secStream];
+// The sections of the Général page, in their order. "Navigateur par
+// défaut" joins this list with the feature it controls; a section returning
+// null is left out.
+const MENU_SECTIONS = [secLang, secSound, secKeep, secClean, secTheme, secEngine, secTools, secStream];
 panelPage("menu", {
   label: "Général",
   icon: ICON.sliders,

@@ -12,6 +12,7 @@
 
 #include "events/proxy.h"
 #include "favs/favs.h"
+#include "main/audio/audio_state.h"
 #include "main/cleanup/cleanup_state.h"
 #include "main/errors/errors_state.h"
 #include "main/games/games_state.h"
@@ -197,6 +198,7 @@ struct AppState {
   ErrorsState errors;
   GamesState games;
   CleanupState cleanup;
+  AudioState audio;
   // The window is hidden from screen capture now.
   bool capture_excluded = false;
 };

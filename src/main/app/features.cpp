@@ -1,6 +1,7 @@
 #include "main/app/feature.h"
 
 #include "main/address/address_feature.h"
+#include "main/audio/audio_feature.h"
 #include "main/capture/capture_feature.h"
 #include "main/cleanup/cleanup_feature.h"
 #include "main/find/find_feature.h"

@@ -48,14 +48,6 @@ void extensions_panel(AppState& s, OrderedJson& j) {
               {"pins", s.settings.pinned_exts}};
 }
 
-constexpr Command kAudioCommands[] = {{"audio.*"}};
-
-void audio_panel(AppState& s, OrderedJson& j) {
-  const Settings& set = s.settings;
-  j["audio"] = {{"devices", OrderedJson::array()}, {"dev", set.audio_device},
-                {"vol", set.audio_volume}, {"mute", set.audio_mute}};
-}
-
 constexpr Command kBackupCommands[] = {{"backup.*"}};
 
 void backup_panel(AppState& s, OrderedJson& j) {
@@ -80,11 +72,6 @@ const Feature& downloads_feature() {
 
 const Feature& extensions_feature() {
   static constexpr Feature f{.commands = kExtensionCommands, .bar = extensions_bar, .panel = extensions_panel};
-  return f;
-}
-
-const Feature& audio_feature() {
-  static constexpr Feature f{.commands = kAudioCommands, .panel = audio_panel};
   return f;
 }
 

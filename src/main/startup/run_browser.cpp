@@ -5,6 +5,7 @@
 
 #include "cleanup/start_wipe.h"
 #include "main/app/feature.h"
+#include "main/audio/audio_feature.h"
 #include "main/app/layout.h"
 #include "main/app/loop.h"
 #include "main/downloads/engine_downloads.h"
@@ -60,7 +61,9 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   }
   s->window = std::move(*window);
 
-  // Before the engine starts a process: they take the language with them.
+  // Before the engine starts a process: they take the language, and the
+  // label of vesk's sound streams, with them.
+  start_audio(*s);
   platform.system().set_engine_language(active_language());
   // Nothing of earlier browsing is read back from the engine's page cache.
   wipe_at_start(dir.web_dir);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_sound_server.h"
 #include "platform/platform.h"
 
 namespace vesk::fake {
@@ -251,11 +252,17 @@ class FakePlatform final : public Platform {
   std::unique_ptr<InstanceChannel> instance_channel(const std::string& name,
                                                    const std::filesystem::path& data_dir) override;
   SecretStore* secret_store() override { return store_available ? &fake_store : nullptr; }
+  // Off unless a test asks for it: the worker is a real thread.
+  std::unique_ptr<SoundServer> sound_server() override {
+    return sound_available ? std::make_unique<FakeSoundServer>(sound) : nullptr;
+  }
 
   FakeLoop fake_loop;
   FakeSystem fake_system;
   FakeSecretStore fake_store;
   bool store_available = true;
+  std::shared_ptr<FakeSound> sound = std::make_shared<FakeSound>();
+  bool sound_available = false;
   FakeWindow* window = nullptr;        // owned by the core
   FakeWebContext* web = nullptr;       // owned by the core
   // Prepares the context before the core uses it (what the engine holds).

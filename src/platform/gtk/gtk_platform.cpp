@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/pulse_sound_server.h"
 #include "platform/posix/unix_socket_channel.h"
 
 namespace vesk::gtk {
@@ -11,6 +12,11 @@ GtkPlatform::GtkPlatform() = default;
 SecretStore* GtkPlatform::secret_store() {
   if (!secret_store_) secret_store_ = make_system_secret_store();
   return secret_store_.get();
+}
+
+std::unique_ptr<SoundServer> GtkPlatform::sound_server() {
+  return make_pulse_sound_server(
+      [this](const std::string& name, const std::string& value) { system_.set_for_web_processes(name, value); });
 }
 
 std::unique_ptr<InstanceChannel> GtkPlatform::instance_channel(const std::string& name,

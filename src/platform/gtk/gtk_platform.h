@@ -22,6 +22,7 @@ class GtkPlatform final : public Platform {
   std::unique_ptr<InstanceChannel> instance_channel(const std::string& name,
                                                    const std::filesystem::path& data_dir) override;
   SecretStore* secret_store() override;
+  std::unique_ptr<SoundServer> sound_server() override;
 
   void post(LoopEvent e) { loop_.queue->push(e); }
   // The widget that holds every view; set by the window.

@@ -67,10 +67,14 @@ void GtkSystem::set_engine_language(const std::string& code) {
     if (name != "LANGUAGE" && !std::setlocale(LC_MESSAGES, value.c_str())) continue;
     // Programs vesk starts (itself again, games, file viewers) get the
     // person's own values back: the interface language is vesk's alone.
-    if (std::none_of(own_env_.begin(), own_env_.end(), [&](const auto& e) { return e.first == name; }))
-      own_env_.emplace_back(name, env(name));
-    g_setenv(name.c_str(), value.c_str(), TRUE);
+    set_for_web_processes(name, value);
   }
+}
+
+void GtkSystem::set_for_web_processes(const std::string& name, const std::string& value) {
+  if (std::none_of(own_env_.begin(), own_env_.end(), [&](const auto& e) { return e.first == name; }))
+    own_env_.emplace_back(name, env(name));
+  g_setenv(name.c_str(), value.c_str(), TRUE);
 }
 
 }  // namespace vesk::gtk

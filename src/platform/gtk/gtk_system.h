@@ -22,6 +22,9 @@ class GtkSystem final : public System {
   bool has_scheme_handler(const std::string& scheme) const override;
   std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) override;
   struct _GtkWindow* parent = nullptr;  // set by the window
+  // Sets a variable for the web processes started from now on; programs
+  // vesk starts get the person's own value back.
+  void set_for_web_processes(const std::string& name, const std::string& value);
 
  private:
   struct _GdkContentProvider* secret_content_ = nullptr;

@@ -64,5 +64,8 @@ inline constexpr std::string_view kReload = "Recharger";
 inline constexpr std::string_view kGameProgramHint =
     "Un programme, une AppImage, un script ou un raccourci d'application (.desktop) : il se lance d'un "
     "clic depuis le panneau.";
+// No sound server answers (yet): the choice is kept for when one does.
+inline constexpr std::string_view kNoSoundServer =
+    "Aucun serveur de son : le r\xC3\xA9glage s'applique d\xC3\xA8s qu'il r\xC3\xA9pond.";
 
 }  // namespace vesk::linux_texts
