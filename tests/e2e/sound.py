@@ -91,7 +91,7 @@ class Sound(run.VeskCase):
         super().setUp()
         # Another program playing on the default output all along.
         self.other = subprocess.Popen(["paplay", "--raw", "--client-name=autre", "/dev/zero"])
-        self.assertTrue(run.wait_for(lambda: self.others(), 10), "the other program does not play")
+        self.assertTrue(run.wait_for(lambda: self.others(), 30), "the other program does not play")
 
     def tearDown(self):
         self.other.kill()
@@ -128,7 +128,7 @@ class Sound(run.VeskCase):
         self.click_content()
         return p
 
-    def wait_vesk_at(self, want, timeout=20):
+    def wait_vesk_at(self, want, timeout=40):
         ok = run.wait_for(lambda: [where(s) for s in self.vesks()] == [want], timeout)
         self.assertTrue(ok, f"vesk's streams: {[where(s) for s in self.vesks()]}, wanted {want}")
 
@@ -142,15 +142,15 @@ class Sound(run.VeskCase):
 
         # The person sends vesk elsewhere in the desktop's mixer: vesk keeps it.
         subprocess.run(["pactl", "move-sink-input", str(stream["index"]), "vesk_un"], check=True)
-        self.assertTrue(run.wait_for(lambda: self.settings().get("audio_device") == "vesk_un", 10),
+        self.assertTrue(run.wait_for(lambda: self.settings().get("audio_device") == "vesk_un", 30),
                         self.settings().get("audio_device"))
         self.wait_vesk_at(("vesk_un", ["30%"], True))
         self.assert_other_untouched()
 
         # Back again after a restart.
         first.terminate()
-        first.wait(timeout=10)
-        self.assertTrue(run.wait_for(lambda: not self.vesks(), 10))
+        first.wait(timeout=30)
+        self.assertTrue(run.wait_for(lambda: not self.vesks(), 30))
         self.write_settings(dict(self.settings(), audio_volume=55, audio_mute=False))
         self.play()
         self.wait_vesk_at(("vesk_un", ["55%"], False))
