@@ -13,6 +13,7 @@
 #include "events/proxy.h"
 #include "favs/favs.h"
 #include "main/cleanup/cleanup_state.h"
+#include "main/downloads/downloads_state.h"
 #include "main/errors/errors_state.h"
 #include "main/games/games_state.h"
 #include "main/server/page_cache.h"
@@ -197,6 +198,7 @@ struct AppState {
   ErrorsState errors;
   GamesState games;
   CleanupState cleanup;
+  DownloadsState downloads;
   // The window is hidden from screen capture now.
   bool capture_excluded = false;
 };

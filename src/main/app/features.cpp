@@ -3,6 +3,7 @@
 #include "main/address/address_feature.h"
 #include "main/capture/capture_feature.h"
 #include "main/cleanup/cleanup_feature.h"
+#include "main/downloads/downloads_feature.h"
 #include "main/find/find_feature.h"
 #include "main/games/games_feature.h"
 #include "main/zoom/zoom_feature.h"

@@ -7,7 +7,6 @@
 #include "main/app/feature.h"
 #include "main/app/layout.h"
 #include "main/app/loop.h"
-#include "main/downloads/engine_downloads.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/internal_urls.h"
 #include "main/server/serve.h"
@@ -72,7 +71,6 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
     return fail(web.error());
   }
   s->web = std::move(*web);
-  watch_engine_downloads(*s);
   auto bar = create_shell_view(*s, "bar");
   if (!bar) {
     report_startup_failure(platform.system(), dir.root, bar.error());
