@@ -36,7 +36,8 @@ struct Attempt {
   Stop stop = Stop::None;
   curl_off_t last_count = -1;
   Clock::time_point last_move = Clock::now();
-  Clock::time_point last_report = Clock::now();
+  // The first bytes are reported at once: the list leaves "démarrage…".
+  Clock::time_point last_report{};
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {

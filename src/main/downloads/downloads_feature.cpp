@@ -141,9 +141,14 @@ std::optional<TimePoint> timer(AppState& s, TimePoint now) {
 }
 
 void quit(AppState& s) {
-  // Transfers stop at once and take their ".part" files with them.
-  for (auto& item : s.downloads.items)
+  // Transfers stop at once; what they held in the folder (the ".part" and
+  // the empty file that kept the name) goes with them.
+  for (auto& item : s.downloads.items) {
+    if (item.state != 0) continue;
     if (item.direct) item.direct->cancel = true;
+    else cancel_engine_download(s, item.id);
+    release_item_files(item);
+  }
 }
 
 void bar_section(AppState& s, OrderedJson& j) {
