@@ -238,7 +238,7 @@ Result<std::uint64_t> direct_download(const DirectJob& job, const DirectLimits& 
     return failed(kReasonConnectionLost, fd);
   }
   if (progress) progress(a.written, a.total);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if (::close(fd) != 0) {
     ::unlink(job.part.c_str());
     return fail(std::string(kDirectWriteFailed));
   }
