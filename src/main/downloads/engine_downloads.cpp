@@ -156,6 +156,9 @@ void ask_save_path(AppState& s, const std::string& purpose, const std::string& n
   fs::path start = !s.downloads.last_save_dir.empty() && fs::is_directory(s.downloads.last_save_dir, ec)
                        ? s.downloads.last_save_dir
                        : effective_download_dir(s);
+  // The dialog opens there only if it exists: a download folder not made
+  // yet is made now, as it would be for a download that does not ask.
+  fs::create_directories(start, ec);
   FileDialog dialog;
   dialog.title = translate("Enregistrer sous");
   dialog.kind = DialogKind::Save;
