@@ -246,6 +246,45 @@ TEST_F(Downloads, FileLinksAreFetchedDirectlyAndHandedBackOnFailure) {
   EXPECT_FALSE(fs::exists(folder() / "slow.zip"));
 }
 
+TEST_F(Downloads, AnInterceptedLinkAsksWhereWhenTheSettingSaysSo) {
+  LoopbackServer server([](const SeenRequest&) { return Reply::text("chosen bytes"); });
+  begin(true, "https://a.org/");
+  post(FileLinkIntercepted{state->tabs.list.at(0).id, server.origin() + "/a.zip"});
+  ASSERT_EQ(platform.fake_system.dialogs.size(), 1u);
+  EXPECT_EQ(platform.fake_system.dialogs[0].file_name, "a.zip");
+  platform.fake_system.answer_dialog(std::nullopt);
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  EXPECT_TRUE(state->downloads.items.empty());
+  EXPECT_TRUE(toasted("Téléchargement annulé"));
+  EXPECT_TRUE(server.requests().empty());
+  // Chosen: the person's file, replaced as the dialog agreed.
+  fs::create_directories(root / "ici");
+  std::ofstream(root / "ici" / "old.zip") << "old";
+  post(FileLinkIntercepted{state->tabs.list.at(0).id, server.origin() + "/a.zip"});
+  platform.fake_system.answer_dialog(root / "ici" / "old.zip");
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  settle([&] { return !state->downloads.items.empty() && item().state != 0; });
+  EXPECT_EQ(item().state, 1);
+  EXPECT_EQ(read_all(root / "ici" / "old.zip"), "chosen bytes");
+}
+
+TEST_F(Downloads, QuittingLeavesNoPartOrEmptyReservation) {
+  LoopbackServer server([](const SeenRequest&) {
+    Reply r = Reply::text(std::string(100000, 'q'));
+    r.send_only = 1000;
+    r.stall = true;
+    return r;
+  });
+  begin(false, "https://a.org/");
+  post(FileLinkIntercepted{state->tabs.list.at(0).id, server.origin() + "/q.zip"});
+  auto engine = engine_start("https://a.org/e.bin", "e.bin");
+  settle([&] { return fs::exists(folder() / "q.zip.part") && fs::file_size(folder() / "q.zip.part") > 0; });
+  platform.fake_loop.deliver(LoopEvent::CloseRequested);
+  for (int i = 0; i < 100 && state->workers.running() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(engine->cancels, 1);
+  EXPECT_TRUE(fs::is_empty(folder())) << "left in the folder";
+}
+
 TEST_F(Downloads, CommandsOnTheList) {
   begin();
   auto a = engine_start("https://a.org/a.bin", "a.bin");
