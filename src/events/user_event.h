@@ -32,9 +32,11 @@ struct DownloadAsk { std::uint64_t id; std::string url; std::string suggested_pa
 struct DownloadStarted { std::uint64_t id; std::string url; std::string path; bool flag; };
 struct DownloadChanged { std::uint64_t id; };
 struct FileLinkIntercepted { TabId tab; std::string url; };
-struct DirectProgress { std::uint64_t id; std::uint64_t received; std::uint64_t total; };
+// `run` tells one direct transfer of the item from an earlier one that is
+// no longer listened to.
+struct DirectProgress { std::uint64_t id; std::uint64_t run; std::uint64_t received; std::uint64_t total; };
 // bytes written, or an error text.
-struct DirectFinished { std::uint64_t id; Result<std::uint64_t> result; };
+struct DirectFinished { std::uint64_t id; std::uint64_t run; Result<std::uint64_t> result; };
 struct PopupMessage { std::uint64_t popup; std::string body; };
 struct SecondInstance { std::string text; };
 struct IconBytes { std::string bytes; std::string extension; };
@@ -56,8 +58,6 @@ struct VaultJobResult;
 struct VaultWorkDone { std::shared_ptr<VaultJobResult> result; };
 // A native file dialog closed: what it was for, and the file, if one was chosen.
 struct FileChosen { std::string purpose; std::optional<std::string> path; };
-// A file the engine downloaded, whole or not.
-struct DownloadEnded { std::string path; std::optional<DownloadFailure> failure; };
 // The web process behind a view ended: a tab's, or (no tab) the bar's.
 struct WebProcessGone { std::optional<TabId> tab; };
 struct PageStateChanged { TabId tab; PageState state; };
@@ -84,9 +84,9 @@ using UserEvent = std::variant<
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
-    DownloadEnded, WebProcessGone, PageStateChanged, FindCounted, PageCommitted,
+    WebProcessGone, PageStateChanged, FindCounted, PageCommitted,
     LoadFailed, SiteDataListed, SiteDataCleared, CleanupPlanned, LoginMessage>;
 
-static_assert(std::variant_size_v<UserEvent> == 38);
+static_assert(std::variant_size_v<UserEvent> == 37);
 
 }  // namespace vesk

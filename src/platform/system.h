@@ -27,9 +27,16 @@ enum class LaunchWay {
   Document,      // a file opened with its default application
 };
 
+enum class DialogKind { Open, Save, Folder };
+
 struct FileDialog {
   std::string title;
   std::vector<FileFilter> filters;
+  DialogKind kind = DialogKind::Open;
+  // Where the dialog starts (empty: the system's choice), and the name a
+  // save dialog proposes.
+  std::filesystem::path folder;
+  std::string file_name;
 };
 
 class System {
@@ -42,6 +49,8 @@ class System {
   virtual std::filesystem::path download_dir() const = 0;
   // Opens a file with the user's default application; does not wait.
   virtual void open_with_default(const std::filesystem::path& file) = 0;
+  // Shows the file selected in its folder, in the desktop's file manager.
+  virtual void show_in_folder(const std::filesystem::path& file) = 0;
   // Starts a program with arguments; does not wait. Errors are ignored.
   virtual void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) = 0;
   // Puts text on the clipboard (UI thread only).
@@ -51,8 +60,10 @@ class System {
   virtual void copy_secret(std::string_view text) = 0;
   // Empties the clipboard if it still holds the last copy_secret text.
   virtual void clear_copied_secret() = 0;
-  // The native open dialog, owned by the window. It does not block: `done`
-  // runs later on the UI thread with the chosen file, or nothing on cancel.
+  // The native open, save or folder dialog, owned by the window. It does
+  // not block: `done` runs later on the UI thread with the chosen file or
+  // folder, or nothing on cancel. A save dialog asks before a chosen file
+  // is replaced.
   virtual void choose_file(const FileDialog& dialog,
                            std::function<void(std::optional<std::filesystem::path>)> done) = 0;
   // The language ("fr", "en", …) the web engine's own texts (its menus, form

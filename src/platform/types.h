@@ -38,9 +38,6 @@ struct PageState {
   bool secure = false;
 };
 
-// Why a download stopped before its file was whole.
-enum class DownloadFailure { Network, Disk, Cancelled };
-
 // A request to the program's own origin and its answer.
 struct SchemeRequest {
   std::string url;    // always under http://vesk.localhost/

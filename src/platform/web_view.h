@@ -2,6 +2,7 @@
 // Web views and the web context they share.
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,16 +51,37 @@ struct ViewHandlers {
   std::function<void(std::string body)> on_login_message;
 };
 
-// Files that pages download. The engine fetches them itself; the core says
-// where each one goes and hears how it ended. Handlers run on the UI thread
-// inside the engine's callbacks.
+// A file a page downloads, fetched by the engine. The core says where it
+// goes (now or later: the engine waits for the answer) and reads how it
+// goes; all on the UI thread.
+struct EngineDownloadStatus {
+  enum class State { InProgress, Completed, Interrupted };
+  State state = State::InProgress;
+  // Why it was interrupted, in the core's numbering (downloads/reasons.h).
+  int reason = 0;
+  std::uint64_t received = 0;
+  std::uint64_t total = 0;  // 0: the engine does not know
+  std::filesystem::path path;  // the file written; empty until known
+};
+
+class EngineDownload {
+ public:
+  virtual ~EngineDownload() = default;
+  virtual std::string url() const = 0;
+  virtual EngineDownloadStatus status() const = 0;
+  // Where the file goes. A file already there is replaced: the core only
+  // names files it reserved itself or that the person chose to replace.
+  virtual bool set_destination(const std::filesystem::path& path) = 0;
+  virtual void cancel() = 0;
+  // Called when the download ends (completed or interrupted).
+  virtual void on_change(std::function<void()> changed) = 0;
+};
+
 struct DownloadHandlers {
-  // The target file for a download of `url`; `suggested_name` is the name
-  // the site proposes (outside input). An empty path cancels the download.
-  std::function<std::filesystem::path(const std::string& url, const std::string& suggested_name)> destination;
-  std::function<void(const std::filesystem::path& path)> on_started;
-  // No failure: the whole file was written.
-  std::function<void(const std::filesystem::path& path, std::optional<DownloadFailure> failure)> on_finished;
+  // A download starts; `suggested_name` is the name the site proposes
+  // (outside input). The engine shows nothing of its own: the core answers
+  // with set_destination or cancel.
+  std::function<void(std::shared_ptr<EngineDownload> download, const std::string& suggested_name)> on_start;
 };
 
 struct ViewSpec {
@@ -145,6 +167,10 @@ class WebContext {
   virtual std::string media_base_url() const = 0;
   // Downloads of every view, private ones included.
   virtual void set_download_handlers(DownloadHandlers handlers) = 0;
+  // The engine can check downloaded files against a reputation service, and
+  // the switch that turns it on or off for every content view.
+  virtual bool has_reputation_check() const = 0;
+  virtual void set_reputation_check(bool on) = 0;
 
   // What sites left in the normal session (never the private tabs'):
   // cookies, local and session storage, IndexedDB, service workers and their

@@ -1,10 +1,10 @@
 #include "util/http_fetch.h"
+#include "util/curl_handles.h"
 
 #include <curl/curl.h>
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace vesk {
 
@@ -45,29 +45,18 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
-struct EasyFree {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListFree {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 }  // namespace
 
 std::expected<HttpResponse, HttpError> http_get(const HttpRequest& request) {
   init_curl_once();
-  std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
+  std::unique_ptr<CURL, CurlEasyFree> curl(curl_easy_init());
   if (!curl) return std::unexpected(HttpError{HttpFailure::Request, "client HTTP indisponible"});
 
   Transfer transfer;
   transfer.max_body = request.max_body;
   char error_buffer[CURL_ERROR_SIZE] = {};
-  std::unique_ptr<curl_slist, ListFree> headers;
+  std::unique_ptr<curl_slist, CurlListFree> headers;
   for (const auto& [name, value] : request.headers) {
     // A line break in a value would add a header of the sender's choosing.
     if ((name + value).find_first_of("\r\n") != std::string::npos)

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -17,20 +18,25 @@ const char* reason_of(int status) {
   switch (status) {
     case 200: return "OK";
     case 301: return "Moved Permanently";
+    case 206: return "Partial Content";
     case 302: return "Found";
+    case 416: return "Range Not Satisfiable";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
   }
 }
 
-void send_all(int fd, std::string_view data) {
+bool send_all_ok(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
+
+void send_all(int fd, std::string_view data) { send_all_ok(fd, data); }
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -120,9 +126,19 @@ void LoopbackServer::serve(int fd) {
   Reply reply = handler_(req);
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_of(reply.status) + "\r\n";
   for (const auto& [k, v] : reply.headers) head += k + ": " + v + "\r\n";
-  head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+  std::uint64_t size = reply.body.size() + reply.filler;
+  if (!reply.no_length) head += "Content-Length: " + std::to_string(reply.announce.value_or(size)) + "\r\n";
+  head += "Connection: close\r\n\r\n";
   send_all(fd, head);
   send_all(fd, std::string_view(reply.body).substr(0, reply.send_only));
+  if (reply.filler > 0) {
+    std::string block(std::size_t(1) << 20, 'x');
+    for (std::uint64_t left = reply.filler; left > 0;) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+      if (!send_all_ok(fd, std::string_view(block).substr(0, n))) break;
+      left -= n;
+    }
+  }
   if (reply.stall) {
     std::unique_lock lock(mu_);
     stop_cv_.wait(lock, [this] { return stopping_.load(); });

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,13 @@ struct Reply {
   // ...either close the connection (false) or hold it open, silent, until
   // the server stops (true).
   bool stall = false;
+  // Content-Length as announced: the body's size unless set; no header at
+  // all with no_length (the end of the body is the end of the connection).
+  std::optional<std::uint64_t> announce;
+  bool no_length = false;
+  // Sent after `body`: this many filler bytes, made on the fly (large
+  // bodies without holding them in memory).
+  std::uint64_t filler = 0;
 
   static Reply text(std::string body, int status = 200) {
     Reply r;

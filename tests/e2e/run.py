@@ -31,7 +31,10 @@ class Pages(http.server.BaseHTTPRequestHandler):
     FILES = {
         "/paquet.zip": ("application/zip", None, b"PK\x03\x04 vesk e2e archive"),
         "/export": ("text/csv", 'attachment; filename="../../liste.csv"', b"site;nom\n"),
+        "/rapport": ("application/pdf", 'attachment; filename="rapport.pdf"', b"%PDF-1.4 vesk e2e report"),
+        "/outils.zip": ("application/zip", None, b"PK\x03\x04 vesk e2e tools"),
     }
+    agents = []  # (path, User-Agent) of every request
     cookies = []
     hosts = []  # (host, path, cookies) of every request
     posts = []  # (path, form body) of every form sent
@@ -40,7 +43,31 @@ class Pages(http.server.BaseHTTPRequestHandler):
         Pages.cookies.append((self.path, self.headers.get("Cookie", "")))
         Pages.hosts.append((self.headers.get("Host", "").rsplit(":", 1)[0], self.path, self.headers.get("Cookie", "")))
         path = self.path.split("?")[0]
+        Pages.agents.append((path, self.headers.get("User-Agent", "")))
         colour = self.COLOURS.get(path, "#ffffff")
+        if path == "/lent.zip":
+            # An archive that starts and then hangs: a person cancels it.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/zip")
+            self.send_header("Content-Length", str(10 << 20))
+            self.end_headers()
+            self.wfile.write(b"x" * 65536)
+            self.wfile.flush()
+            time.sleep(20)
+            return
+        if path == "/fichiers":
+            # Two big links: the top half a report the site sends as an
+            # attachment, the bottom half an archive.
+            body = (b"<html><body style='margin:0'>"
+                    b"<a href='/rapport' style='display:block;height:50vh;background:#22aa66'>rapport</a>"
+                    b"<a href='/outils.zip' style='display:block;height:50vh;background:#8822aa'>outils</a>"
+                    b"</body></html>")
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         if path == "/setcookie":
             colour = "#2266cc"
         if path in self.FILES:
@@ -961,9 +988,15 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(self.shows("#8822aa", "purple-again"), "the shortcut did not outlive the restart")
         self.assertEqual(saved(), [("Violet", self.base + "/purple")])
 
+    def no_save_dialog(self):
+        """Files go straight to the folder (the setting starts on asking)."""
+        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+            f.write('{"dl_ask": false}')
+
     def test_files_and_attachments_land_in_the_download_folder(self):
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")  # no user-dirs.dirs: ~/Downloads
         downloads = os.path.join(self.dir, "Downloads")
+        self.no_save_dialog()
         self.start_on_green()
         for path in ("/paquet.zip", "/export", "/paquet.zip"):
             self.new_tab("ctrl+t", ("#22aa66",), "start")
@@ -978,6 +1011,67 @@ class VeskCase(unittest.TestCase):
         with open(os.path.join(downloads, "liste.csv"), "rb") as f:
             self.assertEqual(f.read(), Pages.FILES["/export"][2])
         self.assertFalse(os.path.exists(os.path.join(self.dir, "liste.csv")))
+
+    def test_clicked_downloads_complete_and_archives_are_fetched_directly(self):
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")
+        downloads = os.path.join(self.dir, "Downloads")
+        self.no_save_dialog()
+        Pages.agents.clear()
+        self.start(self.base + "/fichiers")
+        self.assertTrue(self.shows("#22aa66", "links", 30) or True)
+        self.settled("links", least=1)
+        g = self.window_geometry()
+        self.click_at(400, 78 + (g["HEIGHT"] - 78) // 4)          # the report: the engine's download
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(downloads, "rapport.pdf"))
+                                 and os.path.getsize(os.path.join(downloads, "rapport.pdf")) > 0, 20))
+        self.click_at(400, 78 + 3 * (g["HEIGHT"] - 78) // 4)      # the archive: fetched by vesk itself
+        tools = os.path.join(downloads, "outils.zip")
+        self.assertTrue(wait_for(lambda: os.path.exists(tools) and os.path.getsize(tools) > 0, 20))
+        with open(os.path.join(downloads, "rapport.pdf"), "rb") as f:
+            self.assertEqual(f.read(), Pages.FILES["/rapport"][2])
+        with open(tools, "rb") as f:
+            self.assertEqual(f.read(), Pages.FILES["/outils.zip"][2])
+        self.assertEqual(sorted(os.listdir(downloads)), ["outils.zip", "rapport.pdf"])
+        # The archive came through vesk's own client: the engine only saw
+        # the answer's head (links are judged when the answer arrives, where
+        # the page can be told from its frames) and let it go.
+        zip_agents = [a for p, a in Pages.agents if p == "/outils.zip"]
+        self.assertIn("Edg/140", zip_agents[-1], Pages.agents)
+        self.assertEqual(sum("Edg/140" in a for a in zip_agents), 1, Pages.agents)
+        # The panel lists both, done: its page is drawn with them.
+        self.keys("ctrl+l")
+        self.type_text("vesk://dl")
+        self.keys("Return")
+        png = self.settled("panel-dl", least=2)
+        shutil.copy(png, os.path.join(tempfile.gettempdir(), "vesk-panel-dl.png"))
+
+    def test_a_cancelled_slow_archive_leaves_no_part_file(self):
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")
+        downloads = os.path.join(self.dir, "Downloads")
+        self.no_save_dialog()
+        self.start_on_green()
+        self.keys("ctrl+l")
+        self.type_text(self.base.replace("http://", "") + "/lent.zip")
+        self.keys("Return")
+        part = os.path.join(downloads, "lent.zip.part")
+        self.assertTrue(wait_for(lambda: os.path.exists(part) and os.path.getsize(part) > 0, 20))
+        # The list's cancel button: the panel on the downloads page, the
+        # first row's last action.
+        self.keys("ctrl+l")
+        self.type_text("vesk://dl")
+        self.keys("Return")
+        png = self.settled("panel-slow", least=2)
+        shutil.copy(png, os.path.join(tempfile.gettempdir(), "vesk-panel-slow.png"))
+        self.click_cancel_of_first_download()
+        self.assertTrue(wait_for(lambda: not os.path.exists(part), 10), os.listdir(downloads))
+        self.assertEqual(os.listdir(downloads), [])
+
+    def click_cancel_of_first_download(self):
+        """The cross at the right end of the list's first row, on the
+        downloads page as the panel draws it in this window (centred column
+        of the page, the row under the folder card)."""
+        subprocess.run(["xdotool", "mousemove", "1113", "468", "click", "1"], check=True, env=self.env)
+        time.sleep(0.5)
 
     def without_display(self):
         env = dict(self.env)

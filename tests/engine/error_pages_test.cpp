@@ -231,12 +231,15 @@ TEST_F(ErrorPages, DownloadsAskedOfTheViewGoThroughTheCoresDestination) {
   });
   std::vector<std::string> asked;
   std::vector<std::filesystem::path> finished;
+  std::vector<std::shared_ptr<EngineDownload>> held;
   context->set_download_handlers({
-      .destination = [&](const std::string& u, const std::string&) {
-        asked.push_back(u);
-        return root / ("got-" + std::to_string(asked.size()));
+      .on_start = [&](std::shared_ptr<EngineDownload> d, const std::string&) {
+        asked.push_back(d->url());
+        d->set_destination(root / ("got-" + std::to_string(asked.size())));
+        EngineDownload* raw = d.get();
+        d->on_change([&, raw] { finished.push_back(raw->status().path); });
+        held.push_back(std::move(d));
       },
-      .on_finished = [&](const std::filesystem::path& p, std::optional<DownloadFailure>) { finished.push_back(p); },
   });
   Heard h;
   View* v = content_view(h);

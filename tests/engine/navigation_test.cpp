@@ -64,15 +64,23 @@ TEST_F(Navigation, FilesAndAttachmentsAreDownloadedWhereTheCoreSays) {
   fs::create_directories(folder);
   std::vector<std::string> suggested;
   std::vector<fs::path> started, finished;
+  std::vector<std::shared_ptr<EngineDownload>> held;
   context->set_download_handlers({
-      .destination = [&](const std::string&, const std::string& name) {
+      .on_start = [&](std::shared_ptr<EngineDownload> d, const std::string& name) {
         suggested.push_back(name);
-        return folder / ("got-" + name);
-      },
-      .on_started = [&](const fs::path& p) { started.push_back(p); },
-      .on_finished = [&](const fs::path& p, std::optional<DownloadFailure> f) {
-        EXPECT_FALSE(f.has_value()) << p;
-        finished.push_back(p);
+        fs::path target = folder / ("got-" + name);
+        // A name held by an empty file is replaced: that is how the core
+        // reserves names.
+        std::ofstream(target).flush();
+        EXPECT_TRUE(d->set_destination(target));
+        started.push_back(target);
+        EngineDownload* raw = d.get();
+        d->on_change([&, raw] {
+          EngineDownloadStatus st = raw->status();
+          EXPECT_EQ(st.state, EngineDownloadStatus::State::Completed) << st.reason;
+          finished.push_back(st.path);
+        });
+        held.push_back(std::move(d));
       },
   });
   View* v = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; }});

@@ -14,6 +14,7 @@
 #include "favs/favs.h"
 #include "main/audio/audio_state.h"
 #include "main/cleanup/cleanup_state.h"
+#include "main/downloads/downloads_state.h"
 #include "main/errors/errors_state.h"
 #include "main/games/games_state.h"
 #include "main/server/page_cache.h"
@@ -199,6 +200,7 @@ struct AppState {
   GamesState games;
   CleanupState cleanup;
   AudioState audio;
+  DownloadsState downloads;
   // The window is hidden from screen capture now.
   bool capture_excluded = false;
 };

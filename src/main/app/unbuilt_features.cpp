@@ -1,7 +1,6 @@
 #include "main/app/unbuilt_features.h"
 
 #include "main/state/snapshots.h"
-#include "main/downloads/engine_downloads.h"
 
 namespace vesk {
 
@@ -11,25 +10,6 @@ namespace {
 constexpr Command kDefaultBrowserCommands[] = {{"dflt.set"}};
 
 void default_browser_panel(AppState&, OrderedJson& j) { j["isDefault"] = false; }
-
-constexpr Command kDownloadCommands[] = {
-    {"dl.open"},   {"dl.show"}, {"dl.cancel"},       {"dl.retry"}, {"dl.remove"},
-    {"dl.clear"},  {"dl.ask"},  {"dl.smartscreen"},  {"dl.dir"},   {"dl.dirreset"},
-    {"dl.diag"},
-};
-
-// The user's download folder, as the desktop names it.
-std::string default_download_dir(AppState& s) { return s.platform->system().download_dir().string(); }
-
-void downloads_bar(AppState&, OrderedJson& j) { j["dl"] = {{"count", 0}, {"running", 0}, {"progress", -1}}; }
-
-void downloads_panel(AppState& s, OrderedJson& j) {
-  const Settings& set = s.settings;
-  j["dl"] = OrderedJson::array();
-  j["dlcfg"] = {{"smartscreen", set.smartscreen}, {"ask", set.dl_ask},
-                {"dir", set.dl_dir.empty() ? default_download_dir(s) : set.dl_dir},
-                {"custom", !set.dl_dir.empty()}};
-}
 
 constexpr Command kExtensionCommands[] = {
     {"ext.search"}, {"ext.add"},   {"ext.update"},  {"ext.store"},   {"ext.del"},
@@ -59,14 +39,6 @@ void backup_panel(AppState& s, OrderedJson& j) {
 
 const Feature& default_browser_feature() {
   static constexpr Feature f{.commands = kDefaultBrowserCommands, .panel = default_browser_panel};
-  return f;
-}
-
-const Feature& downloads_feature() {
-  // Until the download manager exists, the engine saves each file itself
-  // (engine_downloads.h): only its toasts come through here.
-  static constexpr Feature f{.commands = kDownloadCommands, .on_event = engine_download_event,
-                             .bar = downloads_bar, .panel = downloads_panel};
   return f;
 }
 

@@ -8,7 +8,6 @@
 #include "main/audio/audio_feature.h"
 #include "main/app/layout.h"
 #include "main/app/loop.h"
-#include "main/downloads/engine_downloads.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/internal_urls.h"
 #include "main/server/serve.h"
@@ -75,7 +74,6 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
     return fail(web.error());
   }
   s->web = std::move(*web);
-  watch_engine_downloads(*s);
 
   s->vault.session = prepare_vault_state(dir.vault_file, loop.now());
   for (const Feature* f : features())

@@ -5,7 +5,7 @@
 #include "main/server/internal_urls.h"
 #include "main/state/snapshots.h"
 #include "main/tabs/tabs.h"
-#include "main/views/navigation_rules.h"
+#include "downloads/file_link.h"
 #include "settings/i18n/language.h"
 #include "util/address.h"
 #include "util/overloaded.h"
@@ -76,14 +76,6 @@ void on_event(AppState& s, UserEvent& event) {
                      return;
                    }
                    open_link(s, e.url, e.from, e.background);
-                 },
-                 [&](FileLinkIntercepted& e) {
-                   // Until vesk has its own downloader, the engine fetches the
-                   // file itself: let the link through once.
-                   Tab* t = find_tab(s, e.tab);
-                   if (!t || !t->view) return;
-                   s.tabs.allow_once.insert(e.url);
-                   t->view->load_url(e.url);
                  },
                  [&](FullScreenChanged& e) { set_fullscreen(s, e.tab, e.on); },
                  [](auto&) {},

@@ -39,16 +39,6 @@ bool shell_allows_navigation(std::string_view url) {
   return host == "localhost" || (host.size() > 10 && host.ends_with(".localhost"));
 }
 
-bool is_file_link(std::string_view url) {
-  std::string cut = ascii_lower(url.substr(0, url.find_first_of("?#")));
-  static constexpr std::string_view kExtensions[] = {
-      ".exe", ".msi", ".msix", ".zip", ".7z", ".rar", ".iso", ".img", ".dmg", ".pkg",
-      ".apk", ".jar", ".torrent", ".tar", ".gz", ".xz", ".bz2", ".bin", ".appx"};
-  for (auto ext : kExtensions)
-    if (cut.ends_with(ext)) return true;
-  return false;
-}
-
 PanelNavigation panel_navigation(std::string_view url) {
   if (url.starts_with(kPanelUrl)) return PanelNavigation::Allow;
   if (is_http(url)) return PanelNavigation::OpenInNewTab;

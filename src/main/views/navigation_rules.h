@@ -8,9 +8,6 @@ namespace vesk {
 // allowed only on localhost or a *.localhost host.
 bool shell_allows_navigation(std::string_view url);
 
-// A link to a file the direct downloader should fetch (installers, archives).
-bool is_file_link(std::string_view url);
-
 enum class PanelNavigation { Allow, OpenInNewTab, Cancel };
 // The settings panel stays on its own address; web links open in a new tab.
 PanelNavigation panel_navigation(std::string_view url);

@@ -5,6 +5,7 @@
 #include "main/pages/scripts.h"
 #include "main/pages/templates.h"
 #include "main/server/internal_urls.h"
+#include "downloads/file_link.h"
 #include "main/views/navigation_rules.h"
 #include "main/pages/internal_pages.h"
 #include "main/state/snapshots.h"
@@ -67,7 +68,7 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   // Runs on the UI thread inside the engine's callback; it reads the
   // allow-once set (owned by the UI thread) and posts what happened.
   options.handlers.on_navigation = [proxy, tab, state](const std::string& u) {
-    if (is_file_link(u) && u.starts_with("http")) {
+    if (is_file_link(u)) {
       if (state->tabs.allow_once.erase(u) == 0) {
         proxy->post(FileLinkIntercepted{tab, u});
         return false;

@@ -142,11 +142,44 @@ class FakeView final : public View {
   std::vector<std::string> allowed_certificates;
 };
 
+// An engine download the test drives: it sets the status and tells the
+// core with finish() or change().
+class FakeDownload final : public EngineDownload {
+ public:
+  explicit FakeDownload(std::string u) : address(std::move(u)) {}
+  std::string url() const override { return address; }
+  EngineDownloadStatus status() const override { return st; }
+  bool set_destination(const std::filesystem::path& p) override {
+    destinations.push_back(p);
+    if (refuse_destination) return false;
+    st.path = p;
+    return true;
+  }
+  void cancel() override { ++cancels; }
+  void on_change(std::function<void()> f) override { changed = std::move(f); }
+  // Ends it as the engine would.
+  void finish(EngineDownloadStatus::State state, int reason = 0) {
+    st.state = state;
+    st.reason = reason;
+    if (changed) changed();
+  }
+  std::string address;
+  EngineDownloadStatus st;
+  std::vector<std::filesystem::path> destinations;
+  bool refuse_destination = false;
+  int cancels = 0;
+  std::function<void()> changed;
+};
+
 class FakeWebContext final : public WebContext {
  public:
   Result<std::unique_ptr<View>> create_view(ViewSpec options) override;
   std::string media_base_url() const override { return media_base; }
   void set_download_handlers(DownloadHandlers h) override { downloads = std::move(h); }
+  bool has_reputation_check() const override { return reputation_available; }
+  void set_reputation_check(bool on) override { reputation_checks.push_back(on); }
+  bool reputation_available = false;
+  std::vector<bool> reputation_checks;
   // Site data as a set of names. Questions are answered at once, or, with
   // hold_site_data, wait in `site_asks` until the test answers them
   // (answer_site_data), as the engine answers later.
@@ -175,6 +208,8 @@ class FakeSystem final : public System {
   std::filesystem::path download_dir() const override { return downloads_folder; }
   std::filesystem::path downloads_folder = "/home/test/Downloads";
   void open_with_default(const std::filesystem::path& f) override { opened.push_back(f); }
+  void show_in_folder(const std::filesystem::path& f) override { shown_in_folder.push_back(f); }
+  std::vector<std::filesystem::path> shown_in_folder;
   void spawn(const std::filesystem::path& e, const std::vector<std::string>& args) override {
     spawned.push_back({e, args});
   }

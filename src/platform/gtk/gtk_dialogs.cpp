@@ -9,9 +9,19 @@ void GtkSystem::choose_file(const FileDialog& dialog,
                             std::function<void(std::optional<std::filesystem::path>)> done) {
   // GTK 4.8 has no GtkFileDialog: the native chooser, shown without a nested
   // loop; its answer comes back through the callback.
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      dialog.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooserAction action = dialog.kind == DialogKind::Save     ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                : dialog.kind == DialogKind::Folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(dialog.title.c_str(), parent, action, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  if (!dialog.folder.empty()) {
+    GFile* folder = g_file_new_for_path(dialog.folder.c_str());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr);
+    g_object_unref(folder);
+  }
+  // GTK 4 asks itself before a save replaces a file.
+  if (dialog.kind == DialogKind::Save && !dialog.file_name.empty())
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), dialog.file_name.c_str());
   for (const auto& f : dialog.filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());

@@ -32,6 +32,41 @@ std::filesystem::path GtkSystem::download_dir() const {
   return home / "Downloads";
 }
 
+void GtkSystem::show_in_folder(const std::filesystem::path& file) {
+  // The desktop's file manager selects the file (FileManager1); without
+  // one on the session bus, the folder opens with its default application.
+  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  GDBusConnection* bus = uri ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
+  if (!bus) {
+    g_free(uri);
+    open_with_default(file.parent_path());
+    return;
+  }
+  const gchar* uris[] = {uri, nullptr};
+  struct Fallback {
+    GtkSystem* system;
+    std::filesystem::path folder;
+  };
+  auto* fallback = new Fallback{this, file.parent_path()};
+  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                         [](GObject* source, GAsyncResult* res, gpointer p) {
+                           auto* f = static_cast<Fallback*>(p);
+                           GError* error = nullptr;
+                           GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &error);
+                           if (reply) g_variant_unref(reply);
+                           if (error) {
+                             g_error_free(error);
+                             f->system->open_with_default(f->folder);
+                           }
+                           delete f;
+                         },
+                         fallback);
+  g_object_unref(bus);
+  g_free(uri);
+}
+
 void GtkSystem::open_with_default(const std::filesystem::path& file) {
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   if (!uri) return;

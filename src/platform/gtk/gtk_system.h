@@ -11,6 +11,7 @@ class GtkSystem final : public System {
   std::optional<std::string> env(const std::string& name) const override;
   std::filesystem::path download_dir() const override;
   void open_with_default(const std::filesystem::path& file) override;
+  void show_in_folder(const std::filesystem::path& file) override;
   void spawn(const std::filesystem::path& exe, const std::vector<std::string>& args) override;
   void copy_text(const std::string& text) override;
   void copy_secret(std::string_view text) override;

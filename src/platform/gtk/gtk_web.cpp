@@ -4,6 +4,7 @@
 #include <webkit/webkit.h>
 
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_downloads.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/host_widget.h"
 #include "platform/gtk/media_server.h"
@@ -569,7 +570,7 @@ class GtkWebContext final : public WebContext {
 
     std::string data = (web_dir / "data").string(), cache = (web_dir / "cache").string();
     session_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new(data.c_str(), cache.c_str()));
-    watch_downloads(session_.get());
+    downloads_.watch(session_.get());
     // The engine keeps cookies in memory unless told otherwise: without a
     // file, every restart would sign the person out of every site. Private
     // views use the ephemeral session, which never writes them.
@@ -579,14 +580,11 @@ class GtkWebContext final : public WebContext {
     site_data_.emplace(session_.get());
   }
 
-  ~GtkWebContext() override {
-    for (auto& d : downloads_) g_signal_handlers_disconnect_by_data(d.get(), this);
-    for (WebKitNetworkSession* session : {session_.get(), ephemeral_.get()})
-      if (session) g_signal_handlers_disconnect_by_data(session, this);
-  }
-
   std::string media_base_url() const override { return media_.base_url(); }
-  void set_download_handlers(DownloadHandlers handlers) override { handlers_ = std::move(handlers); }
+  void set_download_handlers(DownloadHandlers handlers) override { downloads_.set_handlers(std::move(handlers)); }
+  // WebKitGTK has no reputation service for downloads.
+  bool has_reputation_check() const override { return false; }
+  void set_reputation_check(bool) override {}
   void list_site_data(std::function<void(std::optional<std::vector<std::string>>)> done) override {
     site_data_->list(std::move(done));
   }
@@ -600,7 +598,7 @@ class GtkWebContext final : public WebContext {
     // so nothing from closed private tabs is left.
     if (options.private_mode && private_views_ == 0) {
       ephemeral_ = GObjectPtr<WebKitNetworkSession>(webkit_network_session_new_ephemeral());
-      watch_downloads(ephemeral_.get());
+      downloads_.watch(ephemeral_.get());
     }
     WebKitNetworkSession* session = options.private_mode ? ephemeral_.get() : session_.get();
     // The program's own views (bar, side, panel) share one web process;
@@ -626,65 +624,8 @@ class GtkWebContext final : public WebContext {
   }
 
  private:
-  // Every download goes through the engine's own download path, on the
-  // normal and the private session alike; the core names the file.
-  void watch_downloads(WebKitNetworkSession* session) {
-    g_signal_connect(session, "download-started",
-                     G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* d, gpointer self) {
-                       static_cast<GtkWebContext*>(self)->follow(d);
-                     }), this);
-  }
-
-  void follow(WebKitDownload* d) {
-    downloads_.push_back(GObjectPtr<WebKitDownload>::ref(d));
-    g_signal_connect(d, "decide-destination",
-                     G_CALLBACK(+[](WebKitDownload* d, const char* suggested, gpointer self) -> gboolean {
-      auto* c = static_cast<GtkWebContext*>(self);
-      WebKitURIRequest* req = webkit_download_get_request(d);
-      const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
-      std::filesystem::path target;
-      if (c->handlers_.destination)
-        target = c->handlers_.destination(to_core_url(uri ? uri : ""), suggested ? suggested : "");
-      if (target.empty()) {
-        webkit_download_cancel(d);
-        return TRUE;
-      }
-      webkit_download_set_allow_overwrite(d, FALSE);
-      webkit_download_set_destination(d, target.c_str());
-      if (c->handlers_.on_started) c->handlers_.on_started(target);
-      return TRUE;
-    }), this);
-    // "failed" comes before "finished": the failure is kept for it.
-    g_signal_connect(d, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer) {
-      DownloadFailure f = DownloadFailure::Network;
-      if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) f = DownloadFailure::Disk;
-      if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
-        f = DownloadFailure::Cancelled;
-      g_object_set_data(G_OBJECT(d), "vesk-failure", GINT_TO_POINTER(static_cast<int>(f) + 1));
-    }), this);
-    g_signal_connect(d, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer self) {
-      auto* c = static_cast<GtkWebContext*>(self);
-      const char* dest = webkit_download_get_destination(d);
-      int failure = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(d), "vesk-failure"));
-      // A download cancelled before it had a file is nobody's news.
-      if (dest && c->handlers_.on_finished)
-        c->handlers_.on_finished(dest, failure ? std::optional(static_cast<DownloadFailure>(failure - 1))
-                                               : std::nullopt);
-      g_signal_handlers_disconnect_by_data(d, c);
-      // The engine is still emitting on the download: a reference is kept
-      // until it is done, so ours can go now without freeing it under it.
-      g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer o) -> gboolean {
-        g_object_unref(o);
-        return G_SOURCE_REMOVE;
-      }, g_object_ref(d), nullptr);
-      std::erase_if(c->downloads_, [d](const auto& p) { return p.get() == d; });
-    }), this);
-  }
-
   GtkPlatform& platform_;
   SchemeHandler serve_;
-  DownloadHandlers handlers_;
-  std::vector<GObjectPtr<WebKitDownload>> downloads_;
   MediaServer media_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitNetworkSession> session_, ephemeral_;
@@ -692,6 +633,8 @@ class GtkWebContext final : public WebContext {
   std::optional<SiteData> site_data_;
   std::vector<GtkView*> shell_views_, start_views_;
   int private_views_ = 0;
+  // Last: its sessions' handlers go before the sessions.
+  DownloadWatch downloads_;
 };
 
 }  // namespace

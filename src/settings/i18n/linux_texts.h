@@ -23,6 +23,10 @@ inline constexpr std::string_view kNoDisplay = "Aucun affichage : impossible d'o
 inline constexpr std::string_view kEngineDidNotStart =
     "WebKitGTK : le processus web s'est arr\xC3\xAAt\xC3\xA9 au d\xC3\xA9marrage.";
 
+// A download whose bytes are all in while the engine still holds the file:
+// no reputation check runs here, the engine is only finishing the file.
+inline constexpr std::string_view kEngineFinishingFile = "le moteur termine le fichier…";
+
 // A feature the running system cannot offer.
 inline constexpr std::string_view kUnavailable = "Indisponible sur ce système";
 inline constexpr std::string_view kAntiStreamUnavailable = "Anti-stream impossible sur ce système";

@@ -1,4 +1,4 @@
-// What the core does when the engine downloads a file or loses a web process.
+// What the core does when the engine loses a web process.
 #include <fstream>
 #include <sstream>
 
@@ -17,43 +17,6 @@ std::string read_all(const fs::path& p) {
   return ss.str();
 }
 
-bool has_script(fake::FakeView* v, const std::string& part) {
-  for (const auto& s : v->scripts)
-    if (s.find(part) != std::string::npos) return true;
-  return false;
-}
-
-TEST_F(EngineEvents, DownloadsGoToAFreeNameInTheDownloadFolderWithToasts) {
-  platform.fake_system.downloads_folder = root / "Telechargements";
-  start();
-  const DownloadHandlers& dl = platform.web->downloads;
-  ASSERT_TRUE(dl.destination && dl.on_started && dl.on_finished);
-  fs::path first = dl.destination("https://a.org/x/paquet.zip", "../paquet.zip");
-  EXPECT_EQ(first, root / "Telechargements" / "paquet.zip");
-  EXPECT_TRUE(fs::is_directory(root / "Telechargements"));
-  std::ofstream(first) << "x";
-  fs::path second = dl.destination("https://a.org/x/paquet.zip", "paquet.zip");
-  EXPECT_EQ(second, root / "Telechargements" / "paquet (1).zip");
-  // A folder chosen in the settings wins while it exists.
-  fs::create_directories(root / "choisi");
-  state->settings.dl_dir = (root / "choisi").string();
-  EXPECT_EQ(dl.destination("https://a.org/y", ""), root / "choisi" / "y");
-
-  struct Case { std::optional<DownloadFailure> failure; const char* toast; };
-  const Case cases[] = {
-      {std::nullopt, "T\xC3\xA9l\xC3\xA9" "charg\xC3\xA9 : paquet.zip"},
-      {DownloadFailure::Network, "\xC3\x89" "chec (connexion perdue) : paquet.zip"},
-      {DownloadFailure::Cancelled, "Annul\xC3\xA9 : paquet.zip"},
-  };
-  dl.on_started(first);
-  platform.fake_loop.deliver(LoopEvent::Wake);
-  EXPECT_TRUE(has_script(bar(), "T\xC3\xA9l\xC3\xA9" "chargement : paquet.zip"));
-  for (const auto& c : cases) {
-    dl.on_finished(first, c.failure);
-    platform.fake_loop.deliver(LoopEvent::Wake);
-    EXPECT_TRUE(has_script(bar(), c.toast)) << c.toast;
-  }
-}
 
 TEST_F(EngineEvents, ATabWhoseProcessEndedOffersToReloadItsPage) {
   start("https://example.org/a?b=1");

@@ -35,11 +35,7 @@ TEST(NavigationRules, ShellViewsStayOnTheProgramsOwnPages) {
   for (const auto& c : cases) EXPECT_EQ(shell_allows_navigation(c.url), c.allowed) << c.url;
 }
 
-TEST(NavigationRules, FileLinksAndThePanel) {
-  EXPECT_TRUE(is_file_link("https://x.org/Setup.EXE?download=1#top"));
-  EXPECT_TRUE(is_file_link("https://x.org/a.tar.gz"));
-  EXPECT_FALSE(is_file_link("https://x.org/exe?file=a.zip"));
-  EXPECT_FALSE(is_file_link("https://x.org/page.html"));
+TEST(NavigationRules, ThePanelStaysOnItsPages) {
   EXPECT_EQ(panel_navigation("http://vesk.localhost/reglages/dl"), PanelNavigation::Allow);
   EXPECT_EQ(panel_navigation("https://example.org/"), PanelNavigation::OpenInNewTab);
   EXPECT_EQ(panel_navigation("javascript:alert(1)"), PanelNavigation::Cancel);

@@ -24,7 +24,7 @@ namespace {
 // data folder held by a browser that does not answer), and the bar's tools
 // for pages (find box, zoom, security mark, stop).
 constexpr std::size_t kInterfaceKeys = 486;
-constexpr std::size_t kLinuxKeys = 24;
+constexpr std::size_t kLinuxKeys = 25;
 constexpr std::size_t kCoreKeys = 6;
 constexpr std::size_t kPageToolKeys = 10;
 // The page a tab shows when its page could not be loaded.
@@ -158,7 +158,8 @@ TEST(LocalePackData, LinuxTextsAndExampleHintsArePackKeys) {
       std::string(kInstallIntro), std::string(kUninstallIntro), std::string(kRegisterStep),
       std::string(kUnregisterStep), std::string(kAppMenu), std::string(kNoDisplay),
       std::string(kEngineDidNotStart), std::string(kCrashedTitle), std::string(kCrashedText),
-      std::string(kReload), std::string(kGameProgramHint), std::string(kNoSoundServer)};
+      std::string(kReload), std::string(kGameProgramHint), std::string(kNoSoundServer),
+      std::string(kEngineFinishingFile)};
   ASSERT_EQ(texts.size(), 6 + kLinuxKeys);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     auto it = pack.key_index.find(texts[i]);
