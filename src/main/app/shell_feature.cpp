@@ -26,9 +26,9 @@ std::optional<std::string> page_arg(const Json& body) {
 void cmd_ready(AppState& s, const IpcMessage& m) {
   s.lifecycle.shell_ready = true;
   // The bar loads after the first tab has started; on a start page the
-  // typing goes to the address, as the tab asked before the bar was there.
+  // typing goes to the address (a settings page keeps its own field).
   if (m.body.is_object() && m.body.value("view", "") == "bar")
-    if (Tab* t = active_tab(s); t && is_internal_url(t->url)) focus_address_bar(s);
+    if (Tab* t = active_tab(s); t && t->url == kStartUrl) focus_address_bar(s);
   for (const std::string& notice : std::exchange(s.lifecycle.startup_notices, {})) toast(s, notice);
   forget_side_cache(s);
   refresh_states(s);

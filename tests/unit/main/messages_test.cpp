@@ -187,6 +187,7 @@ TEST_F(Messages, TheBarTakesTheTypingOnceLoadedOverAStartPageOnly) {
       {std::nullopt, R"({"cmd":"ready","view":"side"})", false},
       {std::nullopt, R"({"cmd":"ready"})", false},
       {"https://example.org/", R"({"cmd":"ready","view":"bar"})", false},
+      {"vesk://coffre", R"({"cmd":"ready","view":"bar"})", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ready + " " + c.url.value_or("start page"));
