@@ -51,16 +51,19 @@ std::string numbered_name(const std::string& name, unsigned n) {
   return stem + " (" + std::to_string(n) + ")" + ext;
 }
 
-Result<fs::path> reserve_download_path(const fs::path& folder, const std::string& name) {
+namespace {
+
+// Takes the first of `candidate(0)`, `candidate(1)`… that can be created
+// exclusively and that `also_free` accepts; a refusal of the folder ends the
+// search with its reason.
+template <class Candidate, class AlsoFree>
+Result<fs::path> take_first_free(Candidate candidate, AlsoFree also_free) {
   for (unsigned n = 0; n <= kMaxNumber; ++n) {
-    fs::path candidate = folder / (n == 0 ? name : numbered_name(name, n));
-    fs::path part = candidate;
-    part += ".part";
-    // A ".part" left by another download keeps its name taken too.
-    if (exists_at_all(part)) continue;
+    fs::path path = candidate(n);
+    if (!also_free(path)) continue;
     int error = 0;
-    switch (create_exclusive(candidate, &error)) {
-      case Take::Taken: return candidate;
+    switch (create_exclusive(path, &error)) {
+      case Take::Taken: return path;
       case Take::Exists: continue;
       case Take::Refused: return fail(refusal_text(error));
     }
@@ -68,18 +71,26 @@ Result<fs::path> reserve_download_path(const fs::path& folder, const std::string
   return fail(std::string(kReasonAccessDenied));
 }
 
+}  // namespace
+
+Result<fs::path> reserve_download_path(const fs::path& folder, const std::string& name) {
+  return take_first_free([&](unsigned n) { return folder / (n == 0 ? name : numbered_name(name, n)); },
+                         [](const fs::path& candidate) {
+                           // A ".part" left by another download keeps its name taken too.
+                           fs::path part = candidate;
+                           part += ".part";
+                           return !exists_at_all(part);
+                         });
+}
+
 Result<fs::path> reserve_part_path(const fs::path& target) {
-  for (unsigned n = 0; n <= kMaxNumber; ++n) {
-    fs::path part = target;
-    part += n == 0 ? std::string(".part") : "." + std::to_string(n) + ".part";
-    int error = 0;
-    switch (create_exclusive(part, &error)) {
-      case Take::Taken: return part;
-      case Take::Exists: continue;
-      case Take::Refused: return fail(refusal_text(error));
-    }
-  }
-  return fail(std::string(kReasonAccessDenied));
+  return take_first_free(
+      [&](unsigned n) {
+        fs::path part = target;
+        part += n == 0 ? std::string(".part") : "." + std::to_string(n) + ".part";
+        return part;
+      },
+      [](const fs::path&) { return true; });
 }
 
 void release_reservation(const fs::path& path) {
