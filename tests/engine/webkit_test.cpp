@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "desktop_apps.h"
 #include "engine_fixture.h"
 #include "main/views/navigation_rules.h"
 #include "platform/gtk/gtk_platform.h"
@@ -105,6 +106,9 @@ TEST(SchemeUrls, TranslateOnlyTheProgramsOwnOrigin) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  vesk::engine_test::install_desktop_apps();  // before GTK and GIO read the desktop's folders
   gtk_init();
-  return RUN_ALL_TESTS();
+  int status = RUN_ALL_TESTS();
+  vesk::engine_test::remove_desktop_apps();
+  return status;
 }

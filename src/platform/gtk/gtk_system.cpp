@@ -70,11 +70,7 @@ void GtkSystem::show_in_folder(const std::filesystem::path& file) {
 void GtkSystem::open_with_default(const std::filesystem::path& file) {
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   if (!uri) return;
-  GAppLaunchContext* context = g_app_launch_context_new();
-  for (const auto& [name, value] : own_env_) {
-    if (value) g_app_launch_context_setenv(context, name.c_str(), value->c_str());
-    else g_app_launch_context_unsetenv(context, name.c_str());
-  }
+  GAppLaunchContext* context = launch_context();
   g_app_info_launch_default_for_uri(uri, context, nullptr);
   g_object_unref(context);
   g_free(uri);
