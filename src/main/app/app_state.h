@@ -164,6 +164,9 @@ struct Lifecycle {
   std::vector<std::string> startup_notices;
   // A shell page has run (sent "ready"): the web engine works.
   bool shell_ready = false;
+  // At start-up the bar is made once the first page has loaded, or at this
+  // time at the latest: the page's process starts and loads alone.
+  std::optional<TimePoint> bar_due;
   bool restart = false;
   std::optional<TimePoint> quit_deadline;
   // Past this, the exit no longer waits for busy features.

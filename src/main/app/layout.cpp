@@ -4,16 +4,20 @@
 
 namespace vesk {
 
+bool side_column(const AppState& s) {
+  return s.side.has_value() || (s.lifecycle.bar_due && s.settings.games_side);
+}
+
 void layout(AppState& s) {
   Size c = s.window->client_size();
   if (s.bar.view) s.bar.view->set_bounds(bar_rect(c));
   if (s.side && s.side->view) s.side->view->set_bounds(side_rect(c));
   for (auto& t : s.tabs.list) {
     bool full = s.tabs.fullscreen && s.tabs.fullscreen_tab == t.id;
-    if (t.view) t.view->set_bounds(content_rect(c, s.side.has_value(), full));
+    if (t.view) t.view->set_bounds(content_rect(c, side_column(s), full));
   }
   if (s.tabs.spare_tab && s.tabs.spare_tab->view)
-    s.tabs.spare_tab->view->set_bounds(content_rect(c, s.side.has_value(), false));
+    s.tabs.spare_tab->view->set_bounds(content_rect(c, side_column(s), false));
   if (s.popup && s.popup->view)
     s.popup->view->set_bounds(popup_rect(c, s.popup->anchor_x, s.popup->requested));
 }

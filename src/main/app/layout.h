@@ -3,6 +3,10 @@
 
 namespace vesk {
 
+// The games column holds its place: its page is shown, or, while the
+// browser starts, comes with the bar.
+bool side_column(const AppState& s);
+
 // Places every view at its rectangle: bar, side, each tab, the popup.
 void layout(AppState& s);
 

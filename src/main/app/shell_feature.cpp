@@ -1,10 +1,13 @@
 #include "main/app/shell_feature.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "main/app/layout.h"
 #include "main/app/quit.h"
+#include "main/startup/failure_report.h"
 #include "main/state/snapshots.h"
+#include "main/views/views.h"
 #include "main/tabs/tabs.h"
 #include "main/ipc/toast.h"
 #include "main/server/internal_urls.h"
@@ -47,12 +50,42 @@ void cmd_devtools(AppState& s, const IpcMessage&) { toggle_devtools(s); }
 
 void cmd_restart(AppState& s, const IpcMessage&) { request_quit(s, true); }
 
-// A popup whose page never says its size gets one.
+// The bar and the games column of a starting browser, once its first page
+// is in (or their time has come). An engine that cannot make the bar is
+// reported as at start-up.
+void make_first_bar(AppState& s) {
+  if (!s.lifecycle.bar_due) return;
+  s.lifecycle.bar_due.reset();
+  auto bar = create_shell_view(s, "bar");
+  if (!bar) {
+    report_startup_failure(s.platform->system(), s.data_dir.root, bar.error());
+    request_quit(s, false);
+    return;
+  }
+  s.bar = std::move(*bar);
+  if (s.settings.games_side) set_side_view(s, true);  // lays the views out
+  else layout(s);
+}
+
+void on_event(AppState& s, UserEvent& event) {
+  if (auto* load = std::get_if<PageLoad>(&event); load && !load->started) make_first_bar(s);
+  else if (std::holds_alternative<LoadFailed>(event)) make_first_bar(s);
+}
+
 std::optional<TimePoint> timer(AppState& s, TimePoint now) {
+  std::optional<TimePoint> next;
+  if (s.lifecycle.bar_due) {
+    if (now >= *s.lifecycle.bar_due) make_first_bar(s);
+    else next = s.lifecycle.bar_due;
+  }
+  // A popup whose page never says its size gets one.
   if (s.popup && !s.popup->requested && now >= s.popup->opened + kPopupSizeFallback)
     apply_popup_size(s, {380, 520});
-  if (s.popup && !s.popup->requested) return s.popup->opened + kPopupWake;
-  return std::nullopt;
+  if (s.popup && !s.popup->requested) {
+    TimePoint wake = s.popup->opened + kPopupWake;
+    next = next ? std::min(*next, wake) : wake;
+  }
+  return next;
 }
 
 void panel_section(AppState& s, OrderedJson& j) {
@@ -69,7 +102,7 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 const Feature& shell_feature() {
-  static constexpr Feature f{.commands = kCommands, .timer = timer, .panel = panel_section};
+  static constexpr Feature f{.commands = kCommands, .on_event = on_event, .timer = timer, .panel = panel_section};
   return f;
 }
 

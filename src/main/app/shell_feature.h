@@ -6,6 +6,9 @@
 
 namespace vesk {
 
+// The latest the bar waits at start-up for the first page to load.
+inline constexpr Millis kBarAtLatest{600};
+
 const Feature& shell_feature();
 
 }  // namespace vesk

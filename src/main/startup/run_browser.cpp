@@ -8,6 +8,7 @@
 #include "main/audio/audio_feature.h"
 #include "main/app/layout.h"
 #include "main/app/loop.h"
+#include "main/app/shell_feature.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/internal_urls.h"
 #include "main/server/serve.h"
@@ -79,18 +80,12 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   for (const Feature* f : features())
     if (f->start) f->start(*s);
 
-  // The side column holds the games.
-  if (s->settings.games_side) set_side_view(*s, true);
+  // The bar comes once the first page has loaded (or at kBarAtLatest), and
+  // the games column with it: the page's web process has the machine to
+  // itself while it starts and loads.
+  s->lifecycle.bar_due = loop.now() + kBarAtLatest;
   render_internal_pages(*s, false);
   open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
-  // The bar comes after the first tab: the page's web process starts first
-  // and the page's request leaves while the bar's own process starts.
-  auto bar = create_shell_view(*s, "bar");
-  if (!bar) {
-    report_startup_failure(platform.system(), dir.root, bar.error());
-    return fail(bar.error());
-  }
-  s->bar = std::move(*bar);
   s->tabs.spare_deadline = loop.now() + kSpareFirstDelay;
   layout(*s);
 

@@ -27,7 +27,7 @@ std::size_t index_of(const AppState& s, TabId id) {
 }
 
 Rect content_bounds(AppState& s) {
-  return content_rect(s.window->client_size(), s.side.has_value(), false);
+  return content_rect(s.window->client_size(), side_column(s), false);
 }
 
 void show_shell_views(AppState& s, bool on) {

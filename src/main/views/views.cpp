@@ -55,7 +55,7 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   // Nothing of a ghost tab's logins is seen, offered or filled.
   if (!private_mode) options.login_script = login_script();
   options.background = p.page_bg;
-  options.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
+  options.bounds = content_rect(s.window->client_size(), side_column(s), false);
   options.visible = false;
   ProxyPtr proxy = s.proxy;
   AppState* state = &s;
@@ -118,7 +118,7 @@ Result<std::unique_ptr<View>> create_panel_view(AppState& s) {
   ViewSpec options;
   options.kind = ViewKind::Panel;
   options.background = p.page_bg;
-  options.bounds = content_rect(s.window->client_size(), s.side.has_value(), false);
+  options.bounds = content_rect(s.window->client_size(), side_column(s), false);
   options.visible = false;
   ProxyPtr proxy = s.proxy;
   options.handlers.on_message = [proxy](std::string body) { proxy->post(ShellMessage{std::move(body)}); };

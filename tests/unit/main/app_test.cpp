@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "main/app/loop.h"
+#include "browser_fixture.h"
+#include "main/app/shell_feature.h"
 #include "main/app/quit.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/serve.h"
@@ -18,35 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using fake::FakeView;
 
-class Browser : public ::testing::Test {
+class Browser : public testing::BrowserTest {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("vesk-app-" + std::to_string(::getpid()));
-    fs::create_directories(root);
-    platform.fake_system.exe = "/opt/vesk/vesk";
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  void start(std::optional<std::string> url = std::nullopt, std::optional<DataDir> dir = std::nullopt) {
-    auto s = start_browser(platform, dir.value_or(data_dir_at(root)), url, nullptr);
-    ASSERT_TRUE(s) << s.error();
-    state = std::move(*s);
-    // Icons are never fetched from the network here.
-    state->games.fetch_icon = [](const std::string&) { return std::optional<IconBytes>(); };
-    state->favourites.fetch = [](const std::string&) { return std::optional<IconBytes>(); };
-    run_loop(*state);  // the fake loop returns at once; the test drives it
-    platform.fake_loop.deliver(LoopEvent::Wake);  // what start-up posted (the clean-up's answers)
-  }
   FakeView* view_of(const std::unique_ptr<View>& v) { return static_cast<FakeView*>(v.get()); }
   FakeView* content() { return view_of(state->tabs.list.at(0).view); }
-  void post(UserEvent e) {
-    state->proxy->post(std::move(e));
-    platform.fake_loop.deliver(LoopEvent::Wake);
-  }
-
-  fs::path root;
-  fake::FakePlatform platform;
-  std::unique_ptr<AppState> state;
 };
 
 TEST_F(Browser, StartsWithTheWindowBarAndFirstTab) {
@@ -77,6 +54,40 @@ TEST_F(Browser, StartsWithTheWindowBarAndFirstTab) {
   EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
   EXPECT_EQ(content()->options.background, (Rgb{0, 0, 0}));
 }
+
+// The page's own process starts and loads first: the bar and the games
+// column (one process of their own) come once it has loaded, or at the
+// latest kBarAtLatest after start-up; the page keeps its place meanwhile.
+class FirstPage : public Browser, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstPage, TheBarAndColumnComeOnceItHasLoadedOrAtTheLatest) {
+  const bool loads = GetParam();
+  bar_with_first_page = false;
+  start("https://example.org/");
+  EXPECT_FALSE(state->bar.view);
+  EXPECT_FALSE(state->side);
+  ASSERT_EQ(platform.web->views.size(), 1u);  // the page's view only
+  EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
+  if (loads) {
+    first_page_loaded();
+  } else {
+    platform.fake_loop.advance(kBarAtLatest - Millis{1});
+    platform.fake_loop.deliver(LoopEvent::Timer);
+    EXPECT_FALSE(state->bar.view);
+    platform.fake_loop.advance(Millis{1});
+    platform.fake_loop.deliver(LoopEvent::Timer);
+  }
+  ASSERT_TRUE(state->bar.view);
+  ASSERT_TRUE(state->side);
+  EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
+  // Made once: a later load makes no second bar.
+  std::size_t made = platform.web->views.size();
+  first_page_loaded();
+  EXPECT_EQ(platform.web->views.size(), made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Browser, FirstPage, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Loads" : "TakesItsTime"; });
 
 TEST_F(Browser, StartUpFinishesInterruptedExtensionWork) {
   const std::string id(32, 'a');

@@ -27,8 +27,8 @@ class BrowserTest : public ::testing::Test {
     state.reset();
     std::filesystem::remove_all(root);
   }
-  void start(std::optional<std::string> url = std::nullopt) {
-    auto s = start_browser(platform, data_dir_at(root), url, nullptr);
+  void start(std::optional<std::string> url = std::nullopt, std::optional<DataDir> dir = std::nullopt) {
+    auto s = start_browser(platform, dir.value_or(data_dir_at(root)), url, nullptr);
     ASSERT_TRUE(s) << s.error();
     state = std::move(*s);
     // Icons are never fetched from the network here.
@@ -36,7 +36,15 @@ class BrowserTest : public ::testing::Test {
     state->favourites.fetch = [](const std::string&) { return std::optional<IconBytes>(); };
     run_loop(*state);  // the fake loop returns at once; the test drives it
     platform.fake_loop.deliver(LoopEvent::Wake);  // what start-up posted (the clean-up's answers)
+    if (bar_with_first_page) first_page_loaded();
   }
+  // The first tab's page has loaded: the bar is made then.
+  void first_page_loaded() {
+    const Tab& first = state->tabs.list.at(0);
+    state->proxy->post(PageLoad{first.id, false, first.url});
+    platform.fake_loop.deliver(LoopEvent::Wake);
+  }
+  bool bar_with_first_page = true;
   static fake::FakeView* fake(const std::unique_ptr<View>& v) {
     return static_cast<fake::FakeView*>(v.get());
   }
