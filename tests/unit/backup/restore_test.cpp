@@ -194,8 +194,11 @@ TEST(Restore, StagingWritesTheChoiceBesideTheArchive) {
   ASSERT_TRUE(stage_restore(d.path(), d / "a.veskbak", true));
   EXPECT_EQ(get_file(d / "restaurer.veskbak"), "bytes");
   EXPECT_EQ(get_file(d / "restaurer.coffre"), "1");
+  fs::remove(d / "restaurer.veskbak");
+  // A copy that fails leaves no choice behind without its archive.
   EXPECT_FALSE(stage_restore(d.path(), d / "missing.veskbak", false));
-  EXPECT_EQ(get_file(d / "restaurer.coffre"), "1");
+  EXPECT_FALSE(fs::exists(d / "restaurer.coffre"));
+  EXPECT_FALSE(fs::exists(d / "restaurer.veskbak"));
 }
 
 TEST(Restore, ExtensionIdsKeptOnlyWhenExact) {

@@ -41,7 +41,9 @@ std::vector<Entry> read_entries(const fs::path& archive) {
     e.mtime = st.mtime;
     out.push_back(std::move(e));
   }
-  EXPECT_EQ(zip_get_archive_comment(z, nullptr, 0), nullptr);
+  int comment_len = -1;
+  zip_get_archive_comment(z, &comment_len, 0);
+  EXPECT_EQ(comment_len, 0);
   zip_discard(z);
   return out;
 }
