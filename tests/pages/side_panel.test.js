@@ -84,8 +84,8 @@ test("panel frame: the core moves the page only with a newer request", () => {
   p.window.veskState(snap(4, "nowhere"));
   assert.equal($("ptitle").textContent, "Général", "an unknown page name shows the menu");
   // Pages not built yet are neither listed nor shown: no empty page.
-  assert.deepEqual([...p.document.querySelectorAll(".pn")].map((b) => b.dataset.page), ["menu", "look", "favs", "gaming", "dl", "coffre"]);
-  p.window.veskState(snap(5, "backup"));
+  assert.deepEqual([...p.document.querySelectorAll(".pn")].map((b) => b.dataset.page), ["menu", "look", "favs", "gaming", "dl", "coffre", "backup"]);
+  p.window.veskState(snap(5, "ext"));
   assert.equal($("ptitle").textContent, "Général");
   assert.deepEqual(p.errors, []);
   assert.deepEqual(p.sent, [{ cmd: "ready", view: "panel" }]);

@@ -13,6 +13,7 @@
 #include "events/proxy.h"
 #include "favs/favs.h"
 #include "main/audio/audio_state.h"
+#include "main/backup/backup_state.h"
 #include "main/cleanup/cleanup_state.h"
 #include "main/downloads/downloads_state.h"
 #include "main/errors/errors_state.h"
@@ -204,6 +205,7 @@ struct AppState {
   CleanupState cleanup;
   AudioState audio;
   DownloadsState downloads;
+  BackupState backup;
   // The window is hidden from screen capture now.
   bool capture_excluded = false;
 };

@@ -2,6 +2,7 @@
 
 #include "main/address/address_feature.h"
 #include "main/audio/audio_feature.h"
+#include "main/backup/backup_feature.h"
 #include "main/capture/capture_feature.h"
 #include "main/cleanup/cleanup_feature.h"
 #include "main/downloads/downloads_feature.h"

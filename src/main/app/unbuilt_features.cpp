@@ -28,13 +28,6 @@ void extensions_panel(AppState& s, OrderedJson& j) {
               {"pins", s.settings.pinned_exts}};
 }
 
-constexpr Command kBackupCommands[] = {{"backup.*"}};
-
-void backup_panel(AppState& s, OrderedJson& j) {
-  j["backup"] = {{"busy", false}, {"auto", s.settings.backup_auto}, {"list", OrderedJson::array()},
-                 {"dir", (s.data_dir.root / "sauvegardes").string()}};
-}
-
 }  // namespace
 
 const Feature& default_browser_feature() {
@@ -44,11 +37,6 @@ const Feature& default_browser_feature() {
 
 const Feature& extensions_feature() {
   static constexpr Feature f{.commands = kExtensionCommands, .bar = extensions_bar, .panel = extensions_panel};
-  return f;
-}
-
-const Feature& backup_feature() {
-  static constexpr Feature f{.commands = kBackupCommands, .panel = backup_panel};
   return f;
 }
 

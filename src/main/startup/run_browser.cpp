@@ -6,6 +6,7 @@
 #include "cleanup/start_wipe.h"
 #include "main/app/feature.h"
 #include "main/audio/audio_feature.h"
+#include "main/backup/backup_feature.h"
 #include "main/app/layout.h"
 #include "main/app/loop.h"
 #include "main/app/shell_feature.h"
@@ -41,6 +42,9 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   remove_leftovers(dir.extensions_dir);
   remove_stale_copies(dir.root);
   remove_interrupted_saves(dir);
+  // A restore staged before the restart puts its files in place before any
+  // of them is read.
+  apply_restore_at_start(*s);
   s->settings = load_settings(dir.settings_file, dir.root);
   set_active_language(resolve_language(s->settings.lang));
   s->i18n_script = localisation_script();

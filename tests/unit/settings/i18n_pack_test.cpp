@@ -20,12 +20,13 @@ namespace {
 // The French texts listed by the interface (480), the six carrying the
 // example site or quotation marks, the Linux replacements, and the core's
 // own messages that the list leaves out (the vault's key-derivation errors,
-// its fill toast, why an import file is refused or was not imported, and a
-// data folder held by a browser that does not answer), and the bar's tools
-// for pages (find box, zoom, security mark, stop).
+// its fill toast, why an import file is refused or was not imported, a
+// backup that could not be restored, and a data folder held by a browser
+// that does not answer), and the bar's tools for pages (find box, zoom,
+// security mark, stop).
 constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 25;
-constexpr std::size_t kCoreKeys = 6;
+constexpr std::size_t kCoreKeys = 7;
 constexpr std::size_t kPageToolKeys = 10;
 // The page a tab shows when its page could not be loaded.
 constexpr std::size_t kErrorPageKeys = 20;
