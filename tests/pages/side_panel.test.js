@@ -84,7 +84,7 @@ test("panel frame: the core moves the page only with a newer request", () => {
   p.window.veskState(snap(4, "nowhere"));
   assert.equal($("ptitle").textContent, "Général", "an unknown page name shows the menu");
   // Pages not built yet are neither listed nor shown: no empty page.
-  assert.deepEqual([...p.document.querySelectorAll(".pn")].map((b) => b.dataset.page), ["menu", "look", "favs", "gaming", "dl", "coffre"]);
+  assert.deepEqual([...p.document.querySelectorAll(".pn")].map((b) => b.dataset.page), ["menu", "look", "favs", "gaming", "dl", "ext", "coffre"]);
   p.window.veskState(snap(5, "backup"));
   assert.equal($("ptitle").textContent, "Général");
   assert.deepEqual(p.errors, []);

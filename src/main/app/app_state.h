@@ -16,6 +16,7 @@
 #include "main/cleanup/cleanup_state.h"
 #include "main/downloads/downloads_state.h"
 #include "main/errors/errors_state.h"
+#include "main/extensions/extensions_state.h"
 #include "main/games/games_state.h"
 #include "main/server/page_cache.h"
 #include "main/startup/data_dir.h"
@@ -61,6 +62,7 @@ struct Popup {
   std::optional<double> anchor_x;
   std::optional<Size> requested;
   TimePoint opened;
+  std::string extension;  // whose popup it is
 };
 
 // Key actions sent by pages: at most kBurst within any kWindow, so a page
@@ -201,6 +203,7 @@ struct AppState {
   CleanupState cleanup;
   AudioState audio;
   DownloadsState downloads;
+  ExtensionsState extensions;
   // The window is hidden from screen capture now.
   bool capture_excluded = false;
 };

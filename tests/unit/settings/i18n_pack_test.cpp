@@ -25,7 +25,7 @@ namespace {
 // for pages (find box, zoom, security mark, stop).
 constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 25;
-constexpr std::size_t kCoreKeys = 6;
+constexpr std::size_t kCoreKeys = 7;
 constexpr std::size_t kPageToolKeys = 10;
 // The page a tab shows when its page could not be loaded.
 constexpr std::size_t kErrorPageKeys = 20;
