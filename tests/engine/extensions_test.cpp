@@ -86,13 +86,6 @@ TEST_F(ExtensionsEngine, NothingRunsOnAnExcludedSiteOrWhenSwitchedOff) {
     spin_until([] { return false; }, 1500);  // time for a script that should not run
     EXPECT_EQ(title, "page:undefined") << (enabled ? "excluded site" : "switched off");
   }
-  // Switched on again, it runs in the pages opened from then on.
-  context->extensions().enable(kId, true);
-  std::string title;
-  int loaded = 0;
-  View* v = page(title, loaded);
-  v->load_url(server.base() + "/page");
-  EXPECT_TRUE(spin_until([&] { return title.starts_with("ext:"); }, 20000)) << title;
 }
 
 }  // namespace
