@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extension_host.h"
 #include "platform/types.h"
 #include "util/result.h"
 
@@ -96,6 +97,10 @@ struct ViewSpec {
   // frame, in a script world apart from the page's (same DOM, separate
   // globals), where window.veskLogin.post(text) reaches on_login_message.
   std::string login_script;
+  // The extension whose pages this view shows (its popup, options or
+  // background page): the view then offers that extension's API to its
+  // pages, and to no page of another origin.
+  std::string extension;
   Rgb background;
   Rect bounds;
   bool visible = false;
@@ -181,6 +186,9 @@ class WebContext {
   // Removes all of it under these names, as last listed; true once the
   // engine confirms that it is gone. Answers on the UI thread.
   virtual void remove_site_data(const std::vector<std::string>& names, std::function<void(bool ok)> done) = 0;
+
+  // The extensions running in every content view.
+  virtual ExtensionHost& extensions() = 0;
 };
 
 }  // namespace vesk

@@ -118,10 +118,9 @@ test("buttons send their commands", () => {
     b.$(id).click();
     assert.deepEqual(b.sent, [want], id);
   }
-  // The extensions page is not built yet: its button is left out of the bar
-  // rather than opening another page.
+  // Every page these buttons open is built: none is left out of the bar.
   const b = bar();
-  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("vault").hidden], [false, true, false]);
+  assert.deepEqual([b.$("favs").hidden, b.$("exts").hidden, b.$("vault").hidden], [false, false, false]);
 });
 
 test("the keep chip: hidden without a site, its text and command follow the site's state", () => {

@@ -83,9 +83,11 @@ test("panel frame: the core moves the page only with a newer request", () => {
   assert.equal(p.document.querySelector('.pn[data-page="coffre"] .ct').textContent, "ouvert");
   p.window.veskState(snap(4, "nowhere"));
   assert.equal($("ptitle").textContent, "Général", "an unknown page name shows the menu");
-  // Pages not built yet are neither listed nor shown: no empty page.
-  assert.deepEqual([...p.document.querySelectorAll(".pn")].map((b) => b.dataset.page), ["menu", "look", "favs", "gaming", "dl", "coffre", "backup"]);
-  p.window.veskState(snap(5, "ext"));
+  // Every page of the panel is listed, in the menu's order.
+  assert.deepEqual([...p.document.querySelectorAll(".pn")].map((b) => b.dataset.page), ["menu", "look", "favs", "gaming", "dl", "ext", "coffre", "backup"]);
+  p.window.veskState(snap(5, "backup"));
+  assert.equal($("ptitle").textContent, "Sauvegarde");
+  p.window.veskState(snap(6, "nowhere"));
   assert.equal($("ptitle").textContent, "Général");
   assert.deepEqual(p.errors, []);
   assert.deepEqual(p.sent, [{ cmd: "ready", view: "panel" }]);

@@ -17,6 +17,7 @@
 #include "main/cleanup/cleanup_state.h"
 #include "main/downloads/downloads_state.h"
 #include "main/errors/errors_state.h"
+#include "main/extensions/extensions_state.h"
 #include "main/games/games_state.h"
 #include "main/server/page_cache.h"
 #include "main/startup/data_dir.h"
@@ -62,6 +63,7 @@ struct Popup {
   std::optional<double> anchor_x;
   std::optional<Size> requested;
   TimePoint opened;
+  std::string extension;  // whose popup it is
 };
 
 // Key actions sent by pages: at most kBurst within any kWindow, so a page
@@ -205,6 +207,7 @@ struct AppState {
   CleanupState cleanup;
   AudioState audio;
   DownloadsState downloads;
+  ExtensionsState extensions;
   BackupState backup;
   // The window is hidden from screen capture now.
   bool capture_excluded = false;

@@ -12,6 +12,7 @@
 #include "main/app/shell_feature.h"
 #include "main/app/unbuilt_features.h"
 #include "main/errors/errors_feature.h"
+#include "main/extensions/extensions_feature.h"
 #include "main/favs/favs_feature.h"
 #include "main/language/language_feature.h"
 #include "main/look/look_feature.h"

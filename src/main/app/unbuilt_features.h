@@ -7,6 +7,5 @@
 namespace vesk {
 
 const Feature& default_browser_feature();
-const Feature& extensions_feature();
 
 }  // namespace vesk

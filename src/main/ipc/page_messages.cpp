@@ -4,6 +4,7 @@
 #include "main/app/feature.h"
 #include "main/app/layout.h"
 #include "main/errors/errors_feature.h"
+#include "main/extensions/ext_popup.h"
 #include "main/ipc/args.h"
 #include "main/ipc/dispatch.h"
 #include "main/server/internal_urls.h"
@@ -90,8 +91,11 @@ void handle_popup_message(AppState& s, std::uint64_t popup_id, std::string_view 
     if (usable_popup_url(url)) open_url(s, url, false);
   } else if (name == "reload") {
     eval_in_active_tab(s, "location.reload()");
+  } else if (name == "options") {
+    std::string id = s.popup->extension;
+    close_popup(s);
+    open_options_page(s, id);
   }
-  // "options" opens the extension's options page: extensions are not live yet.
 }
 
 }  // namespace vesk

@@ -85,7 +85,12 @@ void tab_painted(AppState& s, Tab& t) {
   if (t.id == s.tabs.active_tab) place_spare(s);
 }
 
-void close_popup(AppState& s) { s.popup.reset(); }
+void close_popup(AppState& s) {
+  if (!s.popup) return;
+  s.extensions.last_closed.emplace(s.popup->extension, s.platform->loop().now());
+  s.popup.reset();
+  push_bar_state(s);
+}
 
 void open_url(AppState& s, const std::string& url, bool private_mode) {
   if (auto page = panel_page_for(url)) {

@@ -171,8 +171,34 @@ class FakeDownload final : public EngineDownload {
   std::function<void()> changed;
 };
 
+// Records what the core asks; `refuse` makes add fail with its text.
+class FakeExtensionHost final : public ExtensionHost {
+ public:
+  Result<std::string> add(const ExtensionLoad& load) override {
+    adds.push_back(load);
+    if (refuse) return fail(*refuse);
+    loaded[load.id] = load.enabled;
+    return load.id;
+  }
+  void enable(const std::string& id, bool on) override {
+    enables.emplace_back(id, on);
+    if (loaded.contains(id)) loaded[id] = on;
+  }
+  void remove(const std::string& id) override {
+    removes.push_back(id);
+    loaded.erase(id);
+  }
+  std::vector<ExtensionLoad> adds;
+  std::vector<std::pair<std::string, bool>> enables;
+  std::vector<std::string> removes;
+  std::map<std::string, bool> loaded;  // id → enabled
+  std::optional<std::string> refuse;
+};
+
 class FakeWebContext final : public WebContext {
  public:
+  ExtensionHost& extensions() override { return extension_host; }
+  FakeExtensionHost extension_host;
   Result<std::unique_ptr<View>> create_view(ViewSpec options) override;
   std::string media_base_url() const override { return media_base; }
   void set_download_handlers(DownloadHandlers h) override { downloads = std::move(h); }

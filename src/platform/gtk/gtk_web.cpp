@@ -5,6 +5,7 @@
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_downloads.h"
+#include "platform/gtk/gtk_extensions.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/host_widget.h"
 #include "platform/gtk/media_server.h"
@@ -133,7 +134,7 @@ CertProblem cert_problem_of(GTlsCertificateFlags f) {
 class GtkView final : public View {
  public:
   GtkView(GtkPlatform& platform, WebKitWebContext* context, WebKitNetworkSession* session,
-          WebKitWebView* related, ViewSpec options)
+          WebKitWebView* related, ViewSpec options, GtkExtensionHost* extensions)
       : platform_(platform), session_(session), kind_(options.kind), handlers_(std::move(options.handlers)) {
     ucm_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler(ucm_.get(), "ipc", nullptr);
@@ -226,6 +227,13 @@ class GtkView final : public View {
       return TRUE;
     }), this);
 
+    // Extensions: their API in their own pages, their content scripts in
+    // pages (not in private ones).
+    if (extensions && !options.extension.empty()) extensions->attach_page(options.extension, web_, ucm_.get());
+    else if (extensions && options.kind == ViewKind::Content && !options.private_mode)
+      extensions->attach_content(web_, ucm_.get());
+    if (extensions) extensions_ = extensions;
+
     gtk_widget_set_visible(widget_, options.visible);
     rect_ = options.bounds;
     if (platform_.host) host_place(platform_.host, widget_, rect_);
@@ -233,6 +241,7 @@ class GtkView final : public View {
 
   ~GtkView() override {
     if (on_destroy) on_destroy();
+    if (extensions_) extensions_->detach(web_);
     g_signal_handlers_disconnect_by_data(ucm_.get(), this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(web_), this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(web_), this);
@@ -514,6 +523,7 @@ class GtkView final : public View {
   ViewKind kind_;
   ViewHandlers handlers_;
   GObjectPtr<WebKitUserContentManager> ucm_;
+  GtkExtensionHost* extensions_ = nullptr;
   GtkWidget* widget_ = nullptr;
   WebKitWebView* web_ = nullptr;
   Rect rect_;
@@ -578,6 +588,8 @@ class GtkWebContext final : public WebContext {
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session_.get()),
                                                  cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     site_data_.emplace(session_.get());
+    extensions_ = std::make_unique<GtkExtensionHost>(
+        context_.get(), [this](ViewSpec spec) { return create_view(std::move(spec)); });
   }
 
   std::string media_base_url() const override { return media_.base_url(); }
@@ -591,6 +603,7 @@ class GtkWebContext final : public WebContext {
   void remove_site_data(const std::vector<std::string>& names, std::function<void(bool ok)> done) override {
     site_data_->remove(names, std::move(done));
   }
+  ExtensionHost& extensions() override { return *extensions_; }
 
   Result<std::unique_ptr<View>> create_view(ViewSpec options) override {
     // Private views share one ephemeral session while any of them is open;
@@ -611,7 +624,8 @@ class GtkWebContext final : public WebContext {
     bool start_page = options.kind == ViewKind::Content && options.own_page && !private_view;
     std::vector<GtkView*>* group = shell ? &shell_views_ : start_page ? &start_views_ : nullptr;
     WebKitWebView* related = group && !group->empty() ? group->front()->web_view() : nullptr;
-    auto view = std::make_unique<GtkView>(platform_, context_.get(), session, related, std::move(options));
+    auto view = std::make_unique<GtkView>(platform_, context_.get(), session, related, std::move(options),
+                                          extensions_.get());
     if (group) {
       GtkView* raw = view.get();
       group->push_back(raw);
@@ -635,6 +649,8 @@ class GtkWebContext final : public WebContext {
   int private_views_ = 0;
   // Last: its sessions' handlers go before the sessions.
   DownloadWatch downloads_;
+  // Goes first: its background views go before the context and sessions.
+  std::unique_ptr<GtkExtensionHost> extensions_;
 };
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "extensions/match_pattern.h"
+
+#include <cctype>
+#include <regex>
+
+namespace vesk {
+
+namespace {
+
+std::string escape(std::string_view text, bool star_is_wild, bool question_is_wild) {
+  std::string out;
+  for (char c : text) {
+    if (c == '*' && star_is_wild) out += ".*";
+    else if (c == '?' && question_is_wild) out += '.';
+    else if (std::string_view("\\^$.|?*+()[]{}/-").find(c) != std::string_view::npos) (out += '\\') += c;
+    else out += c;
+  }
+  return out;
+}
+
+bool host_ok(std::string_view host) {
+  for (char c : host)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == '[' ||
+          c == ']' || c == ':'))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> match_pattern_regex(std::string_view pattern) {
+  if (pattern == "<all_urls>") return std::string(R"(^(?:(?:https?|wss?)://[^/]+|file://[^/]*)/.*$)");
+  std::size_t sep = pattern.find("://");
+  if (sep == std::string_view::npos) return std::nullopt;
+  std::string_view scheme = pattern.substr(0, sep), rest = pattern.substr(sep + 3);
+  std::string scheme_re;
+  if (scheme == "*") scheme_re = "https?";
+  else if (scheme == "http" || scheme == "https" || scheme == "file" || scheme == "ws" || scheme == "wss")
+    scheme_re = std::string(scheme);
+  else
+    return std::nullopt;
+  std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string_view host = rest.substr(0, slash), path = rest.substr(slash);
+  std::string host_re;
+  if (scheme == "file") {
+    if (!host.empty()) return std::nullopt;
+    host_re = "[^/]*";
+  } else if (host == "*") {
+    host_re = "[^/]+";
+  } else {
+    bool subdomains = host.starts_with("*.");
+    if (subdomains) host.remove_prefix(2);
+    if (host.empty() || host.find('*') != std::string_view::npos || !host_ok(host)) return std::nullopt;
+    // The port is not part of a pattern's host: any port matches.
+    host_re = (subdomains ? "(?:[^/:@]+\\.)?" : "") + escape(host, false, false) + "(?::\\d+)?";
+  }
+  return "^" + scheme_re + "://" + host_re + escape(path, true, false) + "$";
+}
+
+std::string glob_regex(std::string_view glob) { return "^" + escape(glob, true, true) + "$"; }
+
+bool rules_match(const UrlRules& rules, std::string_view url) {
+  std::string u(url.substr(0, url.find('#')));
+  auto any = [&](const std::vector<std::string>& list, bool glob) {
+    for (const std::string& p : list) {
+      std::optional<std::string> re = glob ? glob_regex(p) : match_pattern_regex(p);
+      if (re && std::regex_search(u, std::regex(*re, std::regex::ECMAScript))) return true;
+    }
+    return false;
+  };
+  if (!any(rules.matches, false) || any(rules.exclude_matches, false)) return false;
+  if (!rules.include_globs.empty() && !any(rules.include_globs, true)) return false;
+  return !any(rules.exclude_globs, true);
+}
+
+}  // namespace vesk

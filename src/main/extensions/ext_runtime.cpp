@@ -1,0 +1,61 @@
+#include "main/extensions/ext_runtime.h"
+
+#include <system_error>
+
+#include "extensions/extension_id.h"
+#include "extensions/installed.h"
+#include "settings/i18n/language.h"
+
+namespace vesk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::vector<std::string>> sites_of(const AppState& s, const std::string& id) {
+  auto it = s.settings.ext_sites.find(id);
+  if (it == s.settings.ext_sites.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+fs::path extension_storage_file(const AppState& s, const std::string& id) {
+  return s.data_dir.root / "donnees-extensions" / (id + ".json");
+}
+
+bool is_installed_id(const AppState& s, const std::string& id) {
+  std::error_code ec;
+  return is_extension_id(id) && fs::is_regular_file(s.data_dir.extensions_dir / id / "manifest.json", ec);
+}
+
+Result<void> add_to_runtime(AppState& s, const std::string& id, const fs::path& folder, bool enabled) {
+  ExtensionLoad load{.id = id,
+                     .dir = folder,
+                     .enabled = enabled,
+                     .sites = sites_of(s, id),
+                     .storage_file = extension_storage_file(s, id),
+                     .languages = {active_language()}};
+  auto runtime_id = s.web->extensions().add(load);
+  if (!runtime_id) {
+    s.extensions.live.erase(id);
+    return fail(runtime_id.error());
+  }
+  s.extensions.live[id] = *runtime_id;
+  return {};
+}
+
+void unload_extension(AppState& s, const std::string& id) {
+  if (s.extensions.live.erase(id) == 0) return;
+  s.web->extensions().remove(id);
+}
+
+bool is_live(const AppState& s, const std::string& id) { return s.extensions.live.contains(id); }
+
+void load_installed_extensions(AppState& s) {
+  if (!s.web) return;
+  for (const ExtensionInfo& e : list_installed(s.data_dir.extensions_dir, active_language()))
+    (void)add_to_runtime(s, e.id, e.dir, !s.settings.disabled_exts.contains(e.id));
+}
+
+}  // namespace vesk

@@ -1,0 +1,41 @@
+#pragma once
+// The extensions in memory: the install, search and update jobs, the panel's
+// message, which extensions run, and the pinned buttons' icons.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "extensions/store_config.h"
+#include "extensions/store_search.h"
+#include "platform/types.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace vesk {
+
+struct ExtensionsState {
+  bool busy = false;       // an install batch runs
+  std::string msg;         // the panel's message line
+  std::string query;       // the search shown
+  bool searching = false;
+  std::optional<Result<std::vector<StoreHit>>> found;
+  bool restart = false;    // a change waits for a restart
+  std::optional<std::string> open;  // whose details are shown
+  Json detail;             // null when none
+  bool updating = false;
+  std::map<std::string, std::string> ready;  // id → staged version
+  unsigned update_failures = 0;
+  // Extensions the engine runs: id → the id its pages are addressed by.
+  std::map<std::string, std::string> live;
+  // The popup closed last, and when: a click right after it closed itself
+  // (it lost the focus to that click) does not open it again.
+  std::optional<std::pair<std::string, TimePoint>> last_closed;
+  std::uint64_t popup_seq = 0;
+  std::map<std::string, std::optional<std::string>> icon_cache;
+  // Where the store is; tests point it at a loopback server.
+  StoreEndpoints endpoints = default_store_endpoints();
+};
+
+}  // namespace vesk

@@ -1,0 +1,1 @@
+document.getElementById("t").textContent = chrome.i18n.getMessage("appName");

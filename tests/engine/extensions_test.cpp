@@ -1,0 +1,92 @@
+// Extensions on real WebKit: a content script runs in its own world on the
+// pages it matches, talks to its background and keeps data; pages cannot
+// reach the extension's API or its private files; an excluded site or a
+// switched-off extension sees nothing of it.
+#include "engine_fixture.h"
+#include "loopback_server.h"
+
+namespace vesk::testing {
+namespace {
+
+constexpr const char* kId = "mmmmnnnnooooppppaaaabbbbccccdddd";
+
+// The page sets a global of its own and says in its title what it sees of
+// the extension.
+constexpr const char* kPage =
+    "<!doctype html><title>page</title><body><script>window.pageVar = 1;"
+    "document.title = 'page:' + typeof window.chrome;</script></body>";
+
+// A page of another site probing what it can reach.
+const std::string kProbe = std::string(
+    "<!doctype html><title>probe</title><body><script>"
+    "var h = window.webkit && window.webkit.messageHandlers ? typeof window.webkit.messageHandlers['veskext_") +
+    kId + "'] : 'none';"
+    "var base = 'chrome-extension://" + kId + "/';"
+    "var get = function (p) { return fetch(base + p).then(function (r) { return r.ok ? r.text() : 'refused'; },"
+    "  function () { return 'refused'; }); };"
+    "Promise.all([get('content.js'), get('pub.txt')]).then(function (r) {"
+    "  document.title = 'probe:' + h + ':' + typeof window.chrome + ':' + r[0].slice(0, 7) + ':' + r[1].trim(); });"
+    "</script></body>";
+
+class ExtensionsEngine : public EngineTest {
+ protected:
+  ExtensionLoad load(bool enabled, std::optional<std::vector<std::string>> sites = std::nullopt) {
+    return ExtensionLoad{.id = kId,
+                         .dir = fs::path(VESK_TEST_DATA) / "extensions" / "marker",
+                         .enabled = enabled,
+                         .sites = std::move(sites),
+                         .storage_file = root / "storage" / (std::string(kId) + ".json"),
+                         .languages = {"fr"}};
+  }
+  // A page view; `title` follows its title, `loaded` its finished loads.
+  View* page(std::string& title, int& loaded) {
+    ViewHandlers h;
+    h.on_title = [&title](std::string t) { title = std::move(t); };
+    h.on_load = [&loaded](bool started, std::string) { if (!started) ++loaded; };
+    return make_view(ViewKind::Content, std::move(h));
+  }
+  LoopbackServer server{{{"/page", {.body = kPage}}, {"/probe", {.body = kProbe}}}};
+};
+
+TEST_F(ExtensionsEngine, ContentScriptRunsInItsWorldTalksToItsBackgroundAndKeepsData) {
+  auto added = context->extensions().add(load(true));
+  ASSERT_TRUE(added) << added.error();
+  EXPECT_EQ(*added, kId);
+  std::string title;
+  int loaded = 0;
+  View* v = page(title, loaded);
+  v->load_url(server.base() + "/page");
+  ASSERT_TRUE(spin_until([&] { return title.starts_with("ext"); }, 20000)) << title;
+  // The page's global is not seen from the extension's world; the
+  // background answered; storage kept the value; messages in French first.
+  EXPECT_EQ(title, R"(ext:undefined:{"pong":2,"tab":true}:/page:Marqueur:true)");
+  EXPECT_TRUE(fs::exists(root / "storage" / (std::string(kId) + ".json")));
+}
+
+TEST_F(ExtensionsEngine, APageReachesNeitherTheApiNorThePrivateFiles) {
+  ASSERT_TRUE(context->extensions().add(load(true)));
+  std::string title;
+  int loaded = 0;
+  View* v = page(title, loaded);
+  v->load_url(server.base() + "/probe");
+  ASSERT_TRUE(spin_until([&] { return title.starts_with("probe:"); }, 20000)) << title;
+  EXPECT_EQ(title, "probe:undefined:undefined:refused:public");
+}
+
+TEST_F(ExtensionsEngine, NothingRunsOnAnExcludedSiteOrWhenSwitchedOff) {
+  for (bool enabled : {true, false}) {
+    std::optional<std::vector<std::string>> sites;
+    if (enabled) sites = std::vector<std::string>{"example.com"};  // the user kept it off 127.0.0.1
+    ASSERT_TRUE(context->extensions().add(load(enabled, sites)));
+    std::string title;
+    int loaded = 0;
+    View* v = page(title, loaded);
+    v->load_url(server.base() + "/page");
+    ASSERT_TRUE(spin_until([&] { return loaded > 0; }, 20000));
+    spin_until([] { return false; }, 1500);  // time for a script that should not run
+    EXPECT_EQ(title, "page:undefined") << (enabled ? "excluded site" : "switched off");
+  }
+}
+
+}  // namespace
+}  // namespace vesk::testing

@@ -1,0 +1,211 @@
+// The extensions page's commands on the fake engine: what runs, what the
+// settings and the folders keep, and ids from pages that name nothing.
+#include <fstream>
+
+#include "browser_fixture.h"
+#include "main/state/snapshots.h"
+#include "main/extensions/ext_runtime.h"
+#include "settings/settings_file.h"
+
+namespace vesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kA = "aaaabbbbccccddddeeeeffffgggghhhh";
+constexpr const char* kB = "bbbbccccddddeeeeffffgggghhhhiiii";
+
+void put(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class Extensions : public BrowserTest {
+ protected:
+  fs::path ext_dir() const { return root / "extensions"; }
+  void install(const std::string& id, const std::string& manifest) { put(ext_dir() / id / "manifest.json", manifest); }
+  fake::FakeExtensionHost& host() { return platform.web->extension_host; }
+  Json panel_ext() { return panel_snapshot(*state)["ext"]; }
+  Json pinned() { return Json::parse(bar_snapshot(*state)["pinned"].dump()); }
+  std::string last_toast() {
+    for (auto it = bar()->scripts.rbegin(); it != bar()->scripts.rend(); ++it)
+      if (it->starts_with("window.veskToast")) return *it;
+    return "";
+  }
+  void standard_start() {
+    install(kA, R"({"name":"Alpha","version":"1.0","action":{"default_popup":"/pop.html","default_icon":{"16":"i16.png","48":"i48.png"}},
+                   "permissions":["storage"],"content_scripts":[{"matches":["<all_urls>"],"js":["c.js"]}]})");
+    put(ext_dir() / kA / "i48.png", "PNG48");
+    install(kB, R"({"name":"Beta","version":"2.0","icons":{"32":"../outside.png"}})");
+    put(ext_dir() / "outside.png", "SECRET");
+    put(root / "reglages.json", std::string(R"({"disabled_exts":[")") + kB + R"("]})");
+    start();
+  }
+};
+
+TEST_F(Extensions, InstalledExtensionsRunAtStartAsTheSettingsSay) {
+  standard_start();
+  ASSERT_EQ(host().adds.size(), 2u);
+  EXPECT_EQ(host().loaded.at(kA), true);
+  EXPECT_EQ(host().loaded.at(kB), false);
+  EXPECT_EQ(host().adds[0].storage_file.parent_path().filename(), "donnees-extensions");
+  Json list = panel_ext()["installed"];
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["name"], "Alpha");
+  EXPECT_EQ(list[0]["live"], true);
+  EXPECT_EQ(list[0]["popup"], true);
+  EXPECT_EQ(list[1]["enabled"], false);
+}
+
+TEST_F(Extensions, IdsThatNameNoInstalledExtensionChangeNothing) {
+  standard_start();
+  Settings before = state->settings;
+  const std::string bad[] = {"../../reglages", "AAAABBBBCCCCDDDDEEEEFFFFGGGGHHHH", std::string(kA) + "a",
+                             "ccccddddeeeeffffgggghhhhiiiijjjj", "", "aaaabbbbccccddddeeeeffffgggghhhq"};
+  for (const std::string& id : bad) {
+    Json arg = {{"id", id}, {"site", "example.com"}, {"all", false}};
+    for (const char* cmd : {"ext.toggle", "ext.pin", "ext.details", "ext.sites", "ext.siteadd", "ext.sitedel",
+                            "ext.folder", "ext.popup", "ext.options", "ext.del"}) {
+      Json m = arg;
+      m["cmd"] = cmd;
+      shell(m.dump());
+    }
+  }
+  EXPECT_EQ(state->settings.disabled_exts, before.disabled_exts);
+  EXPECT_EQ(state->settings.pinned_exts, before.pinned_exts);
+  EXPECT_TRUE(state->settings.ext_sites.empty());
+  EXPECT_FALSE(state->extensions.open);
+  EXPECT_FALSE(state->popup);
+  EXPECT_TRUE(platform.fake_system.opened.empty());
+  EXPECT_TRUE(host().removes.empty());
+  EXPECT_TRUE(fs::exists(root / "reglages.json"));
+}
+
+TEST_F(Extensions, ToggleSwitchesTheRunningExtensionAndIsKept) {
+  standard_start();
+  shell(std::string(R"({"cmd":"ext.toggle","id":")") + kA + "\"}");
+  EXPECT_TRUE(state->settings.disabled_exts.contains(kA));
+  ASSERT_FALSE(host().enables.empty());
+  EXPECT_EQ(host().enables.back(), std::make_pair(std::string(kA), false));
+  EXPECT_NE(last_toast().find("Extension désactivée"), std::string::npos);
+  EXPECT_TRUE(load_settings(root / "reglages.json", root).disabled_exts.contains(kA));
+  shell(std::string(R"({"cmd":"ext.toggle","id":")") + kB + "\"}");
+  EXPECT_EQ(host().enables.back(), std::make_pair(std::string(kB), true));
+  EXPECT_FALSE(state->settings.disabled_exts.contains(kB));
+}
+
+TEST_F(Extensions, PinnedButtonsCarryTheirIconOnlyFromInsideTheFolder) {
+  standard_start();
+  shell(std::string(R"({"cmd":"ext.toggle","id":")") + kB + "\"}");
+  shell(std::string(R"({"cmd":"ext.pin","id":")") + kA + "\"}");
+  shell(std::string(R"({"cmd":"ext.pin","id":")") + kB + "\"}");
+  Json p = pinned();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0]["id"], kA);
+  EXPECT_EQ(p[0]["icon"], "data:image/png;base64,UE5HNDg=");  // the 48 px icon, nearest above 32
+  EXPECT_EQ(p[1]["icon"], "");                                 // "../outside.png" is refused
+  shell(std::string(R"({"cmd":"ext.move","id":")") + kA + R"(","dir":1})");
+  EXPECT_EQ(state->settings.pinned_exts, (std::vector<std::string>{kB, kA}));
+  shell(std::string(R"({"cmd":"ext.move","id":")") + kA + R"(","dir":1})");
+  EXPECT_EQ(state->settings.pinned_exts, (std::vector<std::string>{kB, kA}));
+  shell(std::string(R"({"cmd":"ext.toggle","id":")") + kB + "\"}");
+  EXPECT_EQ(pinned().size(), 1u);  // a disabled extension has no button
+}
+
+TEST_F(Extensions, RemovingTakesItsStagedUpdateStorageAndSettingsWithIt) {
+  standard_start();
+  put(ext_dir() / (std::string(kA) + ".upd") / "manifest.json", "{}");
+  put(extension_storage_file(*state, kA), "{}");
+  shell(std::string(R"({"cmd":"ext.pin","id":")") + kA + "\"}");
+  shell(std::string(R"({"cmd":"ext.siteadd","id":")") + kA + R"(","site":"https://www.example.com/x"})");
+  shell(std::string(R"({"cmd":"ext.del","id":")") + kA + "\"}");
+  EXPECT_FALSE(fs::exists(ext_dir() / kA));
+  EXPECT_FALSE(fs::exists(ext_dir() / (std::string(kA) + ".upd")));
+  EXPECT_FALSE(fs::exists(extension_storage_file(*state, kA)));
+  EXPECT_EQ(host().removes, (std::vector<std::string>{kA}));
+  EXPECT_TRUE(state->settings.pinned_exts.empty());
+  EXPECT_FALSE(state->settings.ext_sites.contains(kA));
+  EXPECT_EQ(panel_ext()["msg"], "Extension supprimée.");
+  EXPECT_EQ(panel_ext()["installed"].size(), 1u);
+}
+
+TEST_F(Extensions, SiteAccessRewritesTheManifestAndReloadsTheExtension) {
+  standard_start();
+  std::size_t adds = host().adds.size();
+  shell(std::string(R"({"cmd":"ext.siteadd","id":")") + kA + R"(","site":"mail.example.com"})");
+  EXPECT_EQ(state->settings.ext_sites.at(kA), (std::vector<std::string>{"example.com"}));
+  ASSERT_EQ(host().adds.size(), adds + 1);
+  EXPECT_EQ(host().adds.back().sites, (std::vector<std::string>{"example.com"}));
+  EXPECT_TRUE(fs::exists(ext_dir() / kA / "manifest.orig.json"));
+  shell(std::string(R"({"cmd":"ext.siteadd","id":")") + kA + R"(","site":"pas un site"})");
+  EXPECT_NE(last_toast().find("Site pas valide"), std::string::npos);
+  shell(std::string(R"({"cmd":"ext.sites","id":")") + kA + R"(","all":true})");
+  EXPECT_FALSE(state->settings.ext_sites.contains(kA));
+  EXPECT_FALSE(host().adds.back().sites.has_value());
+  EXPECT_FALSE(fs::exists(ext_dir() / kA / "manifest.orig.json"));
+}
+
+TEST_F(Extensions, AnUnpackedFolderRunsOnlyWhenTheEngineTookIt) {
+  start();
+  fs::path src = root / "src-ext";
+  put(src / "manifest.json", R"({"name":"Local","version":"0.1"})");
+  shell(R"({"cmd":"ext.unpacked"})");
+  ASSERT_EQ(platform.fake_system.dialogs.size(), 1u);
+  EXPECT_EQ(platform.fake_system.dialogs[0].kind, DialogKind::Folder);
+  platform.fake_system.answer_dialog(src);
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  Json e = panel_ext();
+  EXPECT_EQ(e["msg"], "Extension ajoutée et active. Recharge les pages déjà ouvertes.");
+  ASSERT_EQ(e["local"].size(), 1u);
+  EXPECT_EQ(e["installed"][0]["live"], true);
+
+  host().refuse = "manifest illisible";
+  shell(R"({"cmd":"ext.unpacked"})");
+  platform.fake_system.answer_dialog(src);
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  e = panel_ext();
+  EXPECT_EQ(e["msg"], "Échec : manifest illisible");
+  EXPECT_EQ(e["installed"][0]["live"], false);
+
+  shell(R"({"cmd":"ext.unpacked"})");
+  platform.fake_system.answer_dialog(root);  // no manifest.json there
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  EXPECT_EQ(panel_ext()["msg"], "Échec : Ce dossier n'a pas de manifest.json.");
+}
+
+TEST_F(Extensions, PopupOpensUnderTheBarAndASecondClickClosesIt) {
+  standard_start();
+  std::string open = std::string(R"({"cmd":"ext.popup","id":")") + kA + R"(","x":900})";
+  shell(open);
+  ASSERT_TRUE(state->popup);
+  auto* v = fake(state->popup->view);
+  EXPECT_EQ(v->options.kind, ViewKind::Popup);
+  EXPECT_EQ(v->options.extension, kA);
+  EXPECT_EQ(v->loads.back(), std::string("chrome-extension://") + kA + "/pop.html");
+  EXPECT_EQ(pinned().size(), 0u);
+  shell(open);
+  EXPECT_FALSE(state->popup);
+  shell(open);  // right after it closed: the click that closed it
+  EXPECT_FALSE(state->popup);
+  platform.fake_loop.advance(Millis(500));
+  shell(open);
+  ASSERT_TRUE(state->popup);
+  // Its "options" message opens the options page (here its popup page) in a tab.
+  post(PopupMessage{state->popup->id, R"({"t":"options"})"});
+  EXPECT_FALSE(state->popup);
+  EXPECT_EQ(fake(state->tabs.list.back().view)->loads.back(), std::string("chrome-extension://") + kA + "/pop.html");
+  // An extension without popup nor options says so.
+  shell(std::string(R"({"cmd":"ext.toggle","id":")") + kB + "\"}");
+  shell(std::string(R"({"cmd":"ext.popup","id":")") + kB + "\"}");
+  EXPECT_NE(last_toast().find("Cette extension n'a pas de menu"), std::string::npos);
+}
+
+TEST_F(Extensions, AnAddWithoutIdSaysWhatToPaste) {
+  start();
+  shell(R"({"cmd":"ext.add","input":"pas un lien"})");
+  EXPECT_EQ(panel_ext()["msg"], "Colle un lien du Chrome Web Store (ou l'ID de 32 lettres).");
+  EXPECT_FALSE(state->extensions.busy);
+}
+
+}  // namespace
+}  // namespace vesk::testing
