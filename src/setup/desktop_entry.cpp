@@ -35,7 +35,7 @@ std::optional<std::string> desktop_entry_text(const std::filesystem::path& exe) 
   const std::string& p = *program;
   return "[Desktop Entry]\n"
          "Type=Application\n"
-         "Version=1.5\n"
+         "Version=1.4\n"
          "Name=vesk\n"
          "GenericName=Web Browser\n"
          "GenericName[fr]=Navigateur web\n"

@@ -4,6 +4,7 @@
 #include "main/audio/audio_feature.h"
 #include "main/capture/capture_feature.h"
 #include "main/cleanup/cleanup_feature.h"
+#include "main/default_browser/default_browser_feature.h"
 #include "main/downloads/downloads_feature.h"
 #include "main/find/find_feature.h"
 #include "main/games/games_feature.h"

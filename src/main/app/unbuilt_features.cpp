@@ -6,11 +6,6 @@ namespace vesk {
 
 namespace {
 
-// Making vesk the system's default browser.
-constexpr Command kDefaultBrowserCommands[] = {{"dflt.set"}};
-
-void default_browser_panel(AppState&, OrderedJson& j) { j["isDefault"] = false; }
-
 constexpr Command kExtensionCommands[] = {
     {"ext.search"}, {"ext.add"},   {"ext.update"},  {"ext.store"},   {"ext.del"},
     {"ext.toggle"}, {"ext.popup"}, {"ext.open"},    {"ext.options"}, {"ext.pin"},
@@ -36,11 +31,6 @@ void backup_panel(AppState& s, OrderedJson& j) {
 }
 
 }  // namespace
-
-const Feature& default_browser_feature() {
-  static constexpr Feature f{.commands = kDefaultBrowserCommands, .panel = default_browser_panel};
-  return f;
-}
 
 const Feature& extensions_feature() {
   static constexpr Feature f{.commands = kExtensionCommands, .bar = extensions_bar, .panel = extensions_panel};

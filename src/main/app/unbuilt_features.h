@@ -6,7 +6,6 @@
 
 namespace vesk {
 
-const Feature& default_browser_feature();
 const Feature& extensions_feature();
 const Feature& backup_feature();
 

@@ -30,7 +30,8 @@ constexpr Millis kWorkersAtExit{3000};
 
 Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDir& dir,
                                                 const std::optional<std::string>& launch_url,
-                                                std::unique_ptr<InstanceChannel> channel) {
+                                                std::unique_ptr<InstanceChannel> channel,
+                                                bool private_window) {
   auto s = std::make_unique<AppState>();
   s->platform = &platform;
   s->data_dir = dir;
@@ -82,7 +83,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   // The side column holds the games.
   if (s->settings.games_side) set_side_view(*s, true);
   render_internal_pages(*s, false);
-  open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
+  // The menu's "private window" opens with a ghost tab.
+  open_url(*s, launch_url.value_or(std::string(kStartUrl)), private_window);
   // The bar comes after the first tab: the page's web process starts first
   // and the page's request leaves while the bar's own process starts.
   auto bar = create_shell_view(*s, "bar");
@@ -109,8 +111,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
 
 int run_browser(Platform& platform, const DataDir& dir,
                 const std::optional<std::string>& launch_url,
-                std::unique_ptr<InstanceChannel> channel) {
-  auto state = start_browser(platform, dir, launch_url, std::move(channel));
+                std::unique_ptr<InstanceChannel> channel, bool private_window) {
+  auto state = start_browser(platform, dir, launch_url, std::move(channel), private_window);
   if (!state) return 1;
   int code = run_loop(**state);
   // A job still running uses what the program is about to destroy (the key
