@@ -25,6 +25,8 @@ packages=(
   pulseaudio pulseaudio-utils
   # fonts for the screenshots of the Chinese and Japanese interface
   fonts-wqy-microhei
+  # the installer's desktop entry and the package's AppStream file, checked by the tests
+  desktop-file-utils appstream
   # page tests (Node's test runner over jsdom)
   nodejs
 )

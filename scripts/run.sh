@@ -4,4 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
+# A build is a portable copy: it keeps its data beside it, not the installer.
+mkdir -p build/Vesk-data
 exec build/vesk "$@"

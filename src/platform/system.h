@@ -74,6 +74,15 @@ class System {
   virtual bool launch(LaunchWay way, const std::string& target) = 0;
   // Some application handles addresses of this URL scheme.
   virtual bool has_scheme_handler(const std::string& scheme) const = 0;
+  // Runs a program found on the command path with these arguments (never
+  // through a shell) and waits for it; true when it ran and exited with 0.
+  virtual bool run_and_wait(const std::string& program, const std::vector<std::string>& args) = 0;
+  // The desktop's default-application choices, by desktop entry id
+  // ("vesk.desktop"): whether the entry is the default handler of every one
+  // of these types, and making it so. Both read and write the person's own
+  // choices, as the system keeps them.
+  virtual bool is_default_handler(const std::string& desktop_id, const std::vector<std::string>& types) = 0;
+  virtual bool set_default_handler(const std::string& desktop_id, const std::vector<std::string>& types) = 0;
   // The icon of a desktop entry (its Icon) or of a file's type, as a
   // size × size PNG; none when there is none (UI thread only).
   virtual std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) = 0;

@@ -1121,6 +1121,90 @@ class VeskCase(unittest.TestCase):
         self.assertLess(elapsed, 3.0)
 
 
+    # The installer's own places under a home, links not followed.
+    @staticmethod
+    def setup_places(home):
+        out = set()
+        for top in (".local/opt", ".local/bin", ".local/share/applications", ".local/share/icons"):
+            for root, dirs, files in os.walk(os.path.join(home, top)):
+                for n in dirs + files:
+                    rel = os.path.relpath(os.path.join(root, n), home)
+                    if not rel.startswith(".local/opt/vesk/Vesk-data/"):
+                        out.add(rel)
+        return out
+
+    def window_named(self, name, timeout=60):
+        def found():
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                                 capture_output=True, text=True, env=self.env).stdout.split()
+            return out[0] if out else None
+        return wait_for(found, timeout) and found()
+
+    def press_in(self, window, *keys):
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], env=self.env)
+        subprocess.run(["xdotool", "mousemove", "--window", window, "690", "80", "click", "1"], env=self.env)
+        time.sleep(0.5)
+        self.keys(*keys)
+
+    def test_installs_for_the_account_and_uninstalls_exactly_that(self):
+        shutil.rmtree(os.path.join(self.dir, "Vesk-data"))
+        home = os.path.join(self.dir, "Ann Zo\u00eb $x")
+        apps = os.path.join(home, ".local/share/applications")
+        os.makedirs(apps)
+        with open(os.path.join(apps, "other.desktop"), "w") as f:
+            f.write("[Desktop Entry]\n")
+        self.env["HOME"] = home
+        for v in ("XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+            self.env.pop(v, None)
+        self.env["LC_ALL"] = "fr_FR.UTF-8"  # the installer follows the system's language
+        before = self.setup_places(home)
+        opt = os.path.join(home, ".local/opt/vesk")
+        installer = self.start()
+        w = self.window_named("^Installation de vesk$")
+        self.assertTrue(w, "no installer window")
+        time.sleep(3)  # the page and its state
+        self.shot("installer")
+        self.press_in(w, "Return", "Return")  # welcome, then the options' "Installer"
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(opt, "installation.json"))
+                                 and os.path.exists(os.path.join(home, ".local/bin/vesk")), 60))
+        time.sleep(3)
+        self.shot("installed")
+        entry = os.path.join(apps, "vesk.desktop")
+        check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.assertEqual(os.readlink(os.path.join(home, ".local/bin/vesk")), os.path.join(opt, "vesk"))
+        # "Terminer" with "Lancer vesk maintenant" on: the installed program starts.
+        self.keys("Return")
+        installer.wait(timeout=30)
+        self.assertTrue(self.window_named("^vesk$"), "the installed vesk did not start")
+        def program_of(pid):
+            try:
+                return os.readlink("/proc/%s/exe" % pid)
+            except OSError:
+                return None
+        running = [pid for pid in os.listdir("/proc") if pid.isdigit() and program_of(pid) == os.path.join(opt, "vesk")]
+        self.assertTrue(running)
+        for pid in running:
+            os.kill(int(pid), 15)
+        time.sleep(2)
+        uninstaller = subprocess.Popen([os.path.join(home, ".local/bin/vesk"), "--uninstall"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(uninstaller)
+        w = self.window_named("^D\u00e9sinstallation de vesk$")
+        self.assertTrue(w, "no uninstaller window")
+        time.sleep(3)
+        self.shot("uninstaller")
+        self.press_in(w, "Return")  # "Désinstaller", data kept
+        self.assertTrue(wait_for(lambda: not os.path.exists(os.path.join(opt, "installation.json")), 60))
+        time.sleep(2)
+        self.shot("uninstalled")
+        self.keys("Return")  # "Fermer"
+        uninstaller.wait(timeout=30)
+        kept = {".local/opt/vesk", ".local/opt/vesk/Vesk-data"}
+        self.assertEqual(self.setup_places(home), before | kept)
+        self.assertTrue(os.path.exists(os.path.join(apps, "other.desktop")))
+
+
 if __name__ == "__main__":
     result = unittest.main(exit=False, verbosity=2).result
     failed = len(result.failures) + len(result.errors)

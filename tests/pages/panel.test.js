@@ -74,13 +74,18 @@ test("Général: engines, tools, theme link and footer", () => {
   assert.deepEqual(p.sent, []);
 });
 
-test("Général: sections whose features are not there yet are left out", () => {
+test("Général: the default browser is a button until the desktop names vesk", () => {
   const p = panel(snapshot({ isDefault: false, audio: { devices: [], vol: 50, mute: false } }));
   const titles = p.qa("h2").map((x) => x.textContent);
-  assert.deepEqual(titles, ["Langue", "Son", "Rester connecté", "Nettoyage", "Thème", "Moteur de recherche", "Outils", "Anti-stream"]);
-  for (const gone of ["Suivre Windows", "Navigateur par défaut", "Mettre par défaut"]) {
-    assert.ok(!p.text().includes(gone), gone);
-  }
+  assert.deepEqual(titles, ["Langue", "Son", "Rester connecté", "Nettoyage", "Thème", "Moteur de recherche", "Outils", "Anti-stream", "Navigateur par défaut"]);
+  assert.ok(!p.text().includes("Suivre Windows"));
+  p.sent.length = 0;
+  p.act("dflt");
+  assert.deepEqual(p.sent.map((m) => m.cmd), ["dflt.set"]);
+  const q = panel(snapshot({ isDefault: true }));
+  assert.ok(q.text().includes("vesk est ton navigateur par défaut."));
+  assert.ok(!q.text().includes("Mettre par défaut"));
+  assert.ok(!panel(snapshot({})).text().includes("Navigateur par défaut"));
 });
 
 test("Général: kept sites are listed, kept, let go and added", () => {

@@ -140,16 +140,25 @@ function secStream() {
 }
 ACTIONS.stream = () => ipc("stream", { on: S.stream !== true });
 
+// The default browser: a check mark once the desktop names vesk, else the
+// button that asks the desktop to (the status shown is always read back).
+function secDefault() {
+  if (typeof S.isDefault !== "boolean") return null;
+  return card("Navigateur par défaut",
+    S.isDefault ? h("p", { class: "hint", text: "\u2713 vesk est ton navigateur par défaut." })
+                : h("div", { class: "saverow" }, button("Mettre par défaut", "", "dflt")));
+}
+ACTIONS.dflt = () => ipc("dflt.set");
+
 function menuFooter() {
   return h("footer", { class: "pfoot" },
     h("span", { translate: "no", text: "vesk " + str(S.version) }),
     str(S.dataDir) ? h("span", { class: "path", text: "tes données : " + str(S.dataDir) }) : null);
 }
 
-// The sections of the Général page, in their order. "Navigateur par
-// défaut" joins this list with the feature it controls; a section returning
+// The sections of the Général page, in their order; a section returning
 // null is left out.
-const MENU_SECTIONS = [secLang, secSound, secKeep, secClean, secTheme, secEngine, secTools, secStream];
+const MENU_SECTIONS = [secLang, secSound, secKeep, secClean, secTheme, secEngine, secTools, secStream, secDefault];
 panelPage("menu", {
   label: "Général",
   icon: ICON.sliders,

@@ -6,6 +6,7 @@
 #include "main/app/layout.h"
 #include "main/app/quit.h"
 #include "main/app/second_instance.h"
+#include "main/default_browser/default_browser_feature.h"
 #include "main/ipc/dispatch.h"
 #include "util/overloaded.h"
 
@@ -71,6 +72,8 @@ void handle_loop_event(AppState& s, LoopEvent e) {
       update_memory_targets(s);
       break;
     case LoopEvent::FocusGained:
+      recheck_default_browser(s);
+      break;
     case LoopEvent::Timer:
       break;
     case LoopEvent::Wake:

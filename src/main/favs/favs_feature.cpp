@@ -3,6 +3,7 @@
 #include "favs/favs_file.h"
 #include "favs/icon_files.h"
 #include "favs/site_icon.h"
+#include "main/default_browser/default_browser_feature.h"
 #include "main/ipc/toast.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/internal_urls.h"
@@ -239,9 +240,9 @@ OrderedJson home_json(const AppState& s) {
   OrderedJson favs = OrderedJson::array();
   for (const Fav& f : s.favourites.favs.list)
     if (f.home) favs.push_back({{"id", f.id}, {"name", f.name}, {"url", f.url}, {"icon", f.icon}});
-  // The default-browser question comes with the desktop registration; until
-  // then the start page does not ask.
-  return {{"favs", std::move(favs)}, {"dflt", false}, {"max", kHomeMax}};
+  // The start page asks once, while vesk is not the default and the person
+  // has not said no.
+  return {{"favs", std::move(favs)}, {"dflt", s.settings.default_ask && !is_default_browser(s)}, {"max", kHomeMax}};
 }
 
 const Feature& favourites_feature() {

@@ -96,6 +96,7 @@ LaunchRequest read_command_line(const std::vector<std::string>& args,
   for (const auto& a : args) {
     if (a == "--uninstall") req.uninstall = true;
     if (a == "--restart") req.restart = true;
+    if (a == "--private") req.private_window = true;
   }
   if (req.uninstall) return req;
 

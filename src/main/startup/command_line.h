@@ -11,6 +11,7 @@ namespace vesk {
 struct LaunchRequest {
   bool uninstall = false;
   bool restart = false;
+  bool private_window = false;  // --private: the first tab is a ghost tab
   std::optional<std::string> launch_url;
 };
 

@@ -1,5 +1,7 @@
 #include "main/startup/data_dir.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "util/files.h"
@@ -75,6 +77,11 @@ std::optional<bool> has_portable_data(const System& system) {
   if (!exe) return std::nullopt;
   std::error_code ec;
   return fs::is_directory(exe->parent_path() / "Vesk-data", ec);
+}
+
+bool in_writable_folder(const System& system) {
+  auto exe = system.exe_path();
+  return exe && ::access(exe->parent_path().c_str(), W_OK) == 0;
 }
 
 void remove_interrupted_saves(const DataDir& dir) {

@@ -35,4 +35,7 @@ void remove_interrupted_saves(const DataDir& dir);
 // portable copy). Unknown when the executable's path cannot be read.
 std::optional<bool> has_portable_data(const System& system);
 
+// True when the executable's own folder can be written to by this account.
+bool in_writable_folder(const System& system);
+
 }  // namespace vesk

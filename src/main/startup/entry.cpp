@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "main/setup/setup_window.h"
 #include "main/startup/command_line.h"
 #include "main/startup/data_dir.h"
 #include "main/startup/instance_name.h"
@@ -19,12 +20,14 @@ constexpr int kRestartClaimTries = 10;
 int vesk_main(Platform& platform, const std::vector<std::string>& args) {
   LaunchRequest req = read_command_line(args, engine_by_id("ddg").search_prefix);
 
-  // The installer and uninstaller windows are not part of this build yet:
-  // say so plainly instead of starting a browser nobody asked for.
-  if (req.uninstall) {
-    std::fprintf(stderr, "vesk : la d\xC3\xA9sinstallation n'est pas encore disponible ici.\n");
-    return 2;
-  }
+  if (req.uninstall) return run_setup_window(platform, true);
+  // Started with nothing to open from a folder that is neither an
+  // installation nor a portable copy: the installer. A program in a folder
+  // the person cannot write to was put there by the system's package
+  // manager and runs as it is, keeping its data in the per-user folder.
+  if (!req.launch_url && !req.restart && has_portable_data(platform.system()) == false &&
+      in_writable_folder(platform.system()))
+    return run_setup_window(platform, false);
 
   DataDir dir = resolve_data_dir(platform.system());
   auto channel = platform.instance_channel(instance_name(dir.root), dir.root);
@@ -57,7 +60,7 @@ int vesk_main(Platform& platform, const std::vector<std::string>& args) {
                  dir.root.string().c_str());
     return 1;
   }
-  return run_browser(platform, dir, req.launch_url, std::move(channel));
+  return run_browser(platform, dir, req.launch_url, std::move(channel), req.private_window);
 }
 
 }  // namespace vesk

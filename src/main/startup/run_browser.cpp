@@ -32,7 +32,8 @@ constexpr Millis kWorkersAtExit{3000};
 
 Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDir& dir,
                                                 const std::optional<std::string>& launch_url,
-                                                std::unique_ptr<InstanceChannel> channel) {
+                                                std::unique_ptr<InstanceChannel> channel,
+                                                bool private_window) {
   auto s = std::make_unique<AppState>();
   s->platform = &platform;
   s->data_dir = dir;
@@ -89,7 +90,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   // itself while it starts and loads.
   s->lifecycle.bar_due = loop.now() + kBarAtLatest;
   render_internal_pages(*s, false);
-  open_url(*s, launch_url.value_or(std::string(kStartUrl)), false);
+  // The menu's "private window" opens with a ghost tab.
+  open_url(*s, launch_url.value_or(std::string(kStartUrl)), private_window);
   s->tabs.spare_deadline = loop.now() + kSpareFirstDelay;
   layout(*s);
 
@@ -108,8 +110,8 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
 
 int run_browser(Platform& platform, const DataDir& dir,
                 const std::optional<std::string>& launch_url,
-                std::unique_ptr<InstanceChannel> channel) {
-  auto state = start_browser(platform, dir, launch_url, std::move(channel));
+                std::unique_ptr<InstanceChannel> channel, bool private_window) {
+  auto state = start_browser(platform, dir, launch_url, std::move(channel), private_window);
   if (!state) return 1;
   int code = run_loop(**state);
   // A job still running uses what the program is about to destroy (the key

@@ -15,7 +15,8 @@ inline constexpr Size kWindowMinSize{640, 420};
 // `channel` has already been claimed by this process (or is null).
 Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDir& dir,
                                                 const std::optional<std::string>& launch_url,
-                                                std::unique_ptr<InstanceChannel> channel);
+                                                std::unique_ptr<InstanceChannel> channel,
+                                                bool private_window = false);
 
 // Runs the event loop for a started browser; returns the exit code.
 int run_loop(AppState& s);
@@ -23,6 +24,6 @@ int run_loop(AppState& s);
 // start_browser, then the event loop; returns the process exit code.
 int run_browser(Platform& platform, const DataDir& dir,
                 const std::optional<std::string>& launch_url,
-                std::unique_ptr<InstanceChannel> channel);
+                std::unique_ptr<InstanceChannel> channel, bool private_window = false);
 
 }  // namespace vesk

@@ -266,6 +266,28 @@ class FakeSystem final : public System {
     return !refuse.contains(target);
   }
   bool has_scheme_handler(const std::string& scheme) const override { return schemes.contains(scheme); }
+  bool run_and_wait(const std::string& program, const std::vector<std::string>& args) override {
+    waited.push_back({program, args});
+    return true;
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> waited;
+  // The default handler of each type, as the desktop keeps it; a type in
+  // `locked` cannot be changed.
+  bool is_default_handler(const std::string& id, const std::vector<std::string>& types) override {
+    for (const auto& t : types)
+      if (!default_handlers.contains(t) || default_handlers[t] != id) return false;
+    return true;
+  }
+  bool set_default_handler(const std::string& id, const std::vector<std::string>& types) override {
+    bool ok = true;
+    for (const auto& t : types) {
+      if (locked_types.contains(t)) ok = false;
+      else default_handlers[t] = id;
+    }
+    return ok;
+  }
+  std::map<std::string, std::string> default_handlers;
+  std::set<std::string> locked_types;
   std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) override {
     icon_asks.push_back({file, size});
     auto it = icons.find(file.string());

@@ -21,6 +21,9 @@ class GtkSystem final : public System {
   void set_engine_language(const std::string& code) override;
   bool launch(LaunchWay way, const std::string& target) override;
   bool has_scheme_handler(const std::string& scheme) const override;
+  bool run_and_wait(const std::string& program, const std::vector<std::string>& args) override;
+  bool is_default_handler(const std::string& desktop_id, const std::vector<std::string>& types) override;
+  bool set_default_handler(const std::string& desktop_id, const std::vector<std::string>& types) override;
   std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) override;
   struct _GtkWindow* parent = nullptr;  // set by the window
   // Sets a variable for the web processes started from now on; programs

@@ -26,7 +26,10 @@ namespace {
 // security mark, stop).
 constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 25;
-constexpr std::size_t kCoreKeys = 7;
+// The installer's own messages here: a second job, nothing installed, a
+// program of that name already on the command path.
+constexpr std::size_t kSetupKeys = 3;
+constexpr std::size_t kCoreKeys = 8;
 constexpr std::size_t kPageToolKeys = 10;
 // The page a tab shows when its page could not be loaded.
 constexpr std::size_t kErrorPageKeys = 20;
@@ -57,7 +60,8 @@ TEST(LocalePackData, HasTheTenLanguagesInDisplayOrder) {
       {"pt", "Português"}, {"ru", "Русский"}, {"ar", "العربية"},   {"zh", "中文"},   {"ja", "日本語"}};
   const LocalePack& pack = locale_pack();
   EXPECT_EQ(pack.langs, want);
-  EXPECT_EQ(pack.keys.size(), kInterfaceKeys + kLinuxKeys + kCoreKeys + kPageToolKeys + kErrorPageKeys);
+  EXPECT_EQ(pack.keys.size(), kInterfaceKeys + kLinuxKeys + kCoreKeys + kPageToolKeys + kErrorPageKeys +
+                                  kSetupKeys);
   EXPECT_EQ(pack.pats.size(), kPatterns);
   EXPECT_EQ(pack.key_index.size(), pack.keys.size()) << "a French text is listed twice";
   EXPECT_EQ(pack.tables.count("fr"), 0u) << "French is the source and has no table";
@@ -184,7 +188,8 @@ TEST(LocalePackData, ErrorPageTextsArePackKeys) {
       kOtherTitle, kOtherText, kCertTitle, kCertExpired, kCertNotYetValid,
       kCertUnknownIssuer, kCertWrongHost, kCertOther, kCertWarning, kContinueAnyway};
   ASSERT_EQ(texts.size(), kErrorPageKeys);
-  const std::size_t first = pack.keys.size() - kErrorPageKeys;
+  // The installer's own messages come after them.
+  const std::size_t first = pack.keys.size() - kErrorPageKeys - kSetupKeys;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     auto it = pack.key_index.find(std::string(texts[i]));
     ASSERT_NE(it, pack.key_index.end()) << texts[i];
