@@ -24,6 +24,9 @@ class BrowserTest : public ::testing::Test {
     ::setenv("LC_ALL", "fr_FR.UTF-8", 1);  // the interface in French
   }
   void TearDown() override {
+    // As at the program's exit: jobs still running (an automatic backup
+    // the test's clock made due) end before their folder goes.
+    if (state) state->workers.finish(std::chrono::seconds(20));
     state.reset();
     std::filesystem::remove_all(root);
   }
