@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 #include "backup/backup_check.h"
 #include "backup/backup_names.h"
@@ -12,6 +13,7 @@
 #include "favs/favs_file.h"
 #include "games/games_file.h"
 #include "main/app/quit.h"
+#include "main/extensions/extensions_feature.h"
 #include "main/ipc/toast.h"
 #include "main/state/snapshots.h"
 #include "settings/i18n/language.h"
@@ -203,7 +205,7 @@ void start(AppState& s) {
     const auto& r = s.backup.restored->result;
     if (r) {
       // Extensions of the archive that are not here are put back by the
-      // extension installer, which takes them from this list.
+      // extension installer once the browser runs (the timer pass).
       std::vector<std::string> have;
       for (const ExtensionInfo& e : list_installed(s.data_dir.extensions_dir, "fr")) have.push_back(e.id);
       for (const std::string& id : *r)
@@ -219,7 +221,14 @@ void start(AppState& s) {
   s.backup.auto_at = s.platform->loop().now() + kAutoBackupDelay;
 }
 
+constexpr Millis kReinstallRetry{1000};
+
 std::optional<TimePoint> timer(AppState& s, TimePoint now) {
+  if (!s.backup.to_reinstall.empty()) {
+    // One install batch at a time: while another runs, this one waits.
+    if (s.extensions.busy) return now + kReinstallRetry;
+    install_extensions(s, std::exchange(s.backup.to_reinstall, {}));
+  }
   if (!s.backup.auto_at) return std::nullopt;
   if (now < *s.backup.auto_at) return s.backup.auto_at;
   s.backup.auto_at.reset();

@@ -25,8 +25,8 @@ struct BackupState {
   std::optional<PendingRestore> pending_restore;
   // What the restore at this start did, if one ran.
   std::optional<RestoreOutcome> restored;
-  // Store extensions of a restored archive that are not installed: kept for
-  // the extension installer to take.
+  // Store extensions of a restored archive that are not installed: given to
+  // the extension installer once the browser runs.
   std::vector<std::string> to_reinstall;
   // When the automatic backup of this start is considered.
   std::optional<TimePoint> auto_at;

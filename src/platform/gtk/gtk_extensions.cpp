@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_extensions.h"
 
 #include <system_error>
+#include <utility>
 
 #include "extensions/content_scripts.h"
 #include "extensions/ext_files.h"
@@ -86,7 +87,21 @@ struct GtkExtensionHost::Attached {
   std::string page_of;  // the extension whose pages it shows; empty for a page view
   unsigned serial = 0;  // the tab id extensions see
   std::vector<std::unique_ptr<Link>> links;
+  // An extension page takes messages once its document has loaded (its
+  // listeners are in place then); until that, they wait here in order.
+  bool loaded = false;
+  std::vector<std::pair<std::string, std::string>> waiting;  // world, script
+  gulong load_signal = 0;
 };
+
+namespace {
+
+void run_in(WebKitWebView* view, const std::string& world, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, world.empty() ? nullptr : world.c_str(), nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+}  // namespace
 
 // One message handler of one extension in one view.
 struct GtkExtensionHost::Link {
@@ -239,6 +254,14 @@ void GtkExtensionHost::attach_page(const std::string& id, WebKitWebView* view, W
   a->ucm = GObjectPtr<WebKitUserContentManager>::ref(ucm);
   a->page_of = id;
   a->serial = next_serial_++;
+  a->load_signal = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent ev,
+                                                                          gpointer p) {
+    auto* to = static_cast<Attached*>(p);
+    if (ev == WEBKIT_LOAD_STARTED) to->loaded = false;
+    if (ev != WEBKIT_LOAD_FINISHED) return;
+    to->loaded = true;
+    for (const auto& [world, script] : std::exchange(to->waiting, {})) run_in(v, world, script);
+  }), a.get());
   auto it = extensions_.find(id);
   if (it != extensions_.end()) {
     Extension& e = *it->second;
@@ -261,6 +284,7 @@ void GtkExtensionHost::detach(WebKitWebView* view) {
   auto it = std::find_if(attached_.begin(), attached_.end(), [&](auto& a) { return a->view == view; });
   if (it == attached_.end()) return;
   for (auto& l : (*it)->links) g_signal_handler_disconnect((*it)->ucm.get(), l->signal);
+  if ((*it)->load_signal) g_signal_handler_disconnect(view, (*it)->load_signal);
   attached_.erase(it);
 }
 
@@ -425,8 +449,8 @@ void GtkExtensionHost::call(Link& from, const std::string& body, WebKitScriptMes
 }
 
 void GtkExtensionHost::deliver(Attached& to, const std::string& world, const std::string& script) {
-  webkit_web_view_evaluate_javascript(to.view, script.c_str(), -1, world.empty() ? nullptr : world.c_str(), nullptr,
-                                      nullptr, nullptr, nullptr);
+  if (!to.page_of.empty() && !to.loaded) to.waiting.emplace_back(world, script);
+  else run_in(to.view, world, script);
 }
 
 void GtkExtensionHost::send_message(Link& from, const Json& args, WebKitScriptMessageReply* reply,

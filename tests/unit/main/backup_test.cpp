@@ -6,6 +6,7 @@
 #include "backup/backup_list.h"
 #include "backup/backup_restore.h"
 #include "browser_fixture.h"
+#include "common/loopback_server.h"
 #include "main/backup/backup_feature.h"
 #include "settings/settings_file.h"
 
@@ -87,6 +88,39 @@ TEST_F(BackupFeatureTest, RestoreSavesFirstStagesAndRestarts) {
   // No automatic backup at the start right after a restore.
   platform.fake_loop.advance(Millis(10000));
   EXPECT_FALSE(state->backup.busy);
+}
+
+// A store extension listed in the archive but gone from this machine is
+// asked of the store again once the restored browser runs.
+TEST_F(BackupFeatureTest, ARestoredStoreExtensionThatIsGoneIsInstalledAgain) {
+  const std::string id(32, 'c');
+  const fs::path folder = data_dir_at(root).extensions_dir / id;
+  fs::create_directories(folder);
+  std::ofstream(folder / "manifest.json") << R"({"name":"Gamma","version":"1.0","manifest_version":3})";
+  start_at(1700000000);
+  shell(R"({"cmd":"backup.create","vault":false})");
+  settle();
+  shell(R"({"cmd":"backup.restore","name":")" + list().at(0).name + R"("})");
+  settle();
+  state->workers.finish(std::chrono::seconds(20));
+  state.reset();
+  fs::remove_all(folder);
+
+  test::LoopbackServer store([](const test::SeenRequest&) { return test::Reply::text("", 404); });
+  before_loop = [&](AppState& s) { s.extensions.endpoints.search_origin = s.extensions.endpoints.update_origin = store.origin(); };
+  start();
+  auto asked = [&] {
+    for (const auto& r : store.requests())
+      if (r.target.find(id) != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 400 && !(asked() && !state->extensions.busy); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    platform.fake_loop.deliver(LoopEvent::Wake);
+  }
+  EXPECT_TRUE(asked());
+  EXPECT_TRUE(state->backup.to_reinstall.empty());
+  EXPECT_FALSE(state->extensions.busy);
 }
 
 TEST_F(BackupFeatureTest, ABadArchiveIsRefusedBeforeAnythingChanges) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "main/app/loop.h"
@@ -34,6 +35,7 @@ class BrowserTest : public ::testing::Test {
     auto s = start_browser(platform, dir.value_or(data_dir_at(root)), url, nullptr);
     ASSERT_TRUE(s) << s.error();
     state = std::move(*s);
+    if (before_loop) before_loop(*state);
     // Icons are never fetched from the network here.
     state->games.fetch_icon = [](const std::string&) { return std::optional<IconBytes>(); };
     state->favourites.fetch = [](const std::string&) { return std::optional<IconBytes>(); };
@@ -48,6 +50,8 @@ class BrowserTest : public ::testing::Test {
     platform.fake_loop.deliver(LoopEvent::Wake);
   }
   bool bar_with_first_page = true;
+  // Runs once start-up is done, before the loop's first pass.
+  std::function<void(AppState&)> before_loop;
   static fake::FakeView* fake(const std::unique_ptr<View>& v) {
     return static_cast<fake::FakeView*>(v.get());
   }
