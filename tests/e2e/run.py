@@ -855,9 +855,10 @@ class VeskCase(unittest.TestCase):
 
     def click_keep_chip(self):
         """Clicks the "Rester connecté" chip at the right end of the address
-        field, left of the star."""
+        field, near its right end, left of the star (the extensions button
+        and the lock follow the address field)."""
         g = self.window_geometry()
-        subprocess.run(["xdotool", "mousemove", str(g["X"] + g["WIDTH"] - 150), str(g["Y"] + 102),
+        subprocess.run(["xdotool", "mousemove", str(g["X"] + g["WIDTH"] - 185), str(g["Y"] + 102),
                         "click", "1"], check=True, env=self.env)
         time.sleep(0.5)
 
