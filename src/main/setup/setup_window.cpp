@@ -246,17 +246,17 @@ int run_setup_window(Platform& platform, bool uninstall) {
   int code = 1;
   if (web) {
     w.web = std::move(*web);
-    ViewSpec spec;
-    spec.kind = ViewKind::Shell;
-    spec.background = look.page_bg;
+    ViewSpec options;
+    options.kind = ViewKind::Shell;
+    options.background = look.page_bg;
     Size s = w.window->client_size();
-    spec.bounds = {0, 0, s.w, s.h};
-    spec.visible = true;
+    options.bounds = {0, 0, s.w, s.h};
+    options.visible = true;
     auto queue = w.queue;
-    spec.handlers.on_message = [queue](std::string body) { queue->post(SetupIpc{std::move(body)}); };
-    spec.handlers.on_navigation = [](const std::string& url) { return url.starts_with(kInternalOrigin); };
-    spec.handlers.on_new_window = [](const std::string&, Opening) {};
-    auto view = w.web->create_view(std::move(spec));
+    options.handlers.on_message = [queue](std::string body) { queue->post(SetupIpc{std::move(body)}); };
+    options.handlers.on_navigation = [](const std::string& url) { return url.starts_with(kInternalOrigin); };
+    options.handlers.on_new_window = [](const std::string&, Opening) {};
+    auto view = w.web->create_view(std::move(options));
     if (view) {
       w.view = std::move(*view);
       w.view->load_html(render_setup_page(localisation_script()), std::string(kInternalOrigin));

@@ -227,12 +227,12 @@ void GtkExtensionHost::remove(const std::string& id) {
 void GtkExtensionHost::start_background(Extension& e) {
   auto page = background_page_path(e.manifest);
   if (!page || !make_view_) return;
-  ViewSpec spec;
-  spec.kind = ViewKind::Popup;
-  spec.extension = e.load.id;
-  spec.visible = false;
-  spec.bounds = {0, 0, 1, 1};
-  auto view = make_view_(std::move(spec));
+  ViewSpec options;
+  options.kind = ViewKind::Popup;
+  options.extension = e.load.id;
+  options.visible = false;
+  options.bounds = {0, 0, 1, 1};
+  auto view = make_view_(std::move(options));
   if (!view) return;
   (*view)->load_url(extension_page_url(e.load.id, *page));
   e.background = std::move(*view);
