@@ -1069,9 +1069,13 @@ class VeskCase(unittest.TestCase):
 
     def click_cancel_of_first_download(self):
         """The cross at the right end of the list's first row, on the
-        downloads page as the panel draws it in this window (centred column
-        of the page, the row under the folder card)."""
-        subprocess.run(["xdotool", "mousemove", "1113", "468", "click", "1"], check=True, env=self.env)
+        downloads page: the page's column (760 px at most) is centred in the
+        room right of the side column and the panel's menu (276 px), and the
+        row sits under the folder card, at a fixed height from the top."""
+        g = self.window_geometry()
+        column_centre = g["X"] + (g["WIDTH"] + 276) // 2
+        subprocess.run(["xdotool", "mousemove", str(column_centre + 335), str(g["Y"] + 468), "click", "1"],
+                       check=True, env=self.env)
         time.sleep(0.5)
 
     def without_display(self):
