@@ -5,6 +5,7 @@
 
 #include "backup/backup_names.h"
 #include "backup/backup_zip.h"
+#include "util/app_version.h"
 
 namespace vesk {
 

@@ -13,7 +13,6 @@
 namespace vesk {
 
 inline constexpr std::string_view kManifestEntry = "sauvegarde.json";
-inline constexpr std::string_view kAppVersion = "3.0.0";
 // A manifest is a few hundred bytes; past this an archive is not ours.
 inline constexpr std::uint64_t kManifestMaxBytes = std::uint64_t(1) << 20;
 // Automatic backups: one a day at most, the last seven kept.

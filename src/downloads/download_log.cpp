@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "util/app_version.h"
+
 namespace vesk {
 
 std::string log_address(std::string_view url) {
@@ -28,7 +30,7 @@ void DownloadLog::add(std::chrono::milliseconds since_start, std::string_view li
 }
 
 std::string DownloadLog::text() const {
-  std::string out = "vesk 3.0.0 — détails des téléchargements\n";
+  std::string out = "vesk " + std::string(kAppVersion) + " — détails des téléchargements\n";
   for (const auto& l : lines_) out += l + "\n";
   return out;
 }

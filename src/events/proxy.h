@@ -1,7 +1,8 @@
 #pragma once
-// The event-loop proxy: any thread posts a UserEvent, the UI thread takes
-// them in posting order. Cloned (as a shared pointer) into every handler and
-// worker.
+// The event-loop proxy: any thread posts an event, the UI thread takes them
+// in posting order. Cloned (as a shared pointer) into every handler and
+// worker. The browser's carries UserEvents; the installer's window, with a
+// loop of its own, carries its own few.
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -11,12 +12,13 @@
 
 namespace vesk {
 
-class Proxy {
+template <class Event>
+class EventProxy {
  public:
-  explicit Proxy(std::shared_ptr<Waker> waker) : waker_(std::move(waker)) {}
+  explicit EventProxy(std::shared_ptr<Waker> waker) : waker_(std::move(waker)) {}
 
   // Fails only once the loop has ended; the sender then stops.
-  bool post(UserEvent event) {
+  bool post(Event event) {
     {
       std::lock_guard lock(mu_);
       if (closed_) return false;
@@ -29,7 +31,7 @@ class Proxy {
     return true;
   }
 
-  std::deque<UserEvent> take_all() {
+  std::deque<Event> take_all() {
     std::lock_guard lock(mu_);
     return std::exchange(queue_, {});
   }
@@ -42,10 +44,11 @@ class Proxy {
  private:
   std::shared_ptr<Waker> waker_;
   std::mutex mu_;
-  std::deque<UserEvent> queue_;
+  std::deque<Event> queue_;
   bool closed_ = false;
 };
 
+using Proxy = EventProxy<UserEvent>;
 using ProxyPtr = std::shared_ptr<Proxy>;
 
 }  // namespace vesk

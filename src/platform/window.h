@@ -13,6 +13,9 @@ struct WindowSpec {
   bool dark = true;
   Rgb frame;         // header bar colour
   Rgb caption_text;  // header bar text colour
+  // In the middle of the screen, where the system lets a program place it
+  // (the installer's window); else where the system puts new windows.
+  bool centred = false;
 };
 
 class Window {

@@ -13,6 +13,11 @@ namespace vesk {
 // the entry cannot hold: not UTF-8, or a control character in it.
 std::optional<std::string> exec_argument(std::string_view text);
 
+// The program an entry starts: the first argument of the Exec line of its
+// [Desktop Entry] group, read back by the rules exec_argument writes with.
+// None when there is no such line or it does not follow them.
+std::optional<std::filesystem::path> exec_program(std::string_view entry);
+
 // The entry for the program at exe: MIME types for web addresses and pages,
 // and two actions, a private window and uninstalling. None when exe's path
 // cannot be written in an entry (see exec_argument).

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "setup/setup_files.h"
+#include "util/files.h"
 
 namespace vesk {
 
@@ -28,10 +29,6 @@ class FileLock final : public SetupLock {
 
 Result<void> errno_fail() { return fail(error_text(errno)); }
 
-fs::path temp_beside(const fs::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + ".part");
-}
-
 class DiskSetupFiles final : public SetupFiles {
  public:
   explicit DiskSetupFiles(ToolRunner runner) : runner_(std::move(runner)) {}
@@ -42,30 +39,11 @@ class DiskSetupFiles final : public SetupFiles {
   }
 
   Result<void> write_file(const fs::path& target, std::string_view bytes, bool executable) override {
-    fs::path tmp = temp_beside(target);
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, executable ? 0755 : 0644);
-    if (fd < 0) return errno_fail();
-    std::size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        err = errno;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (!err && ::fchmod(fd, executable ? 0755 : 0644) != 0) err = errno;
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) {
-      ::unlink(tmp.c_str());
-      return fail(error_text(err));
-    }
-    return {};
+    // Our files are never written through a link: one put where a file of
+    // ours goes is refused, not followed.
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) return fail(error_text(ELOOP));
+    return write_file_atomic(target, bytes, executable ? FileAccess::Program : FileAccess::Readable);
   }
 
   Result<void> copy_file(const fs::path& from, const fs::path& to) override {

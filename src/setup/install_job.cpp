@@ -3,6 +3,7 @@
 #include "setup/desktop_entry.h"
 #include "setup/setup_texts.h"
 #include "settings/i18n/linux_texts.h"
+#include "util/app_version.h"
 #include "util/files.h"
 
 namespace vesk {
@@ -28,20 +29,38 @@ bool exists_here(const fs::path& p) {
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// Creates dir and every missing parent, listing each one made.
+bool real_folder(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() == fs::file_type::directory && !ec;
+}
+
+// A folder of ours (one the record lists) is a real folder all the way: a
+// link put where one should be would carry the files written into it, and
+// later the uninstaller's removals, somewhere else.
+bool folders_of_ours_are_real(const fs::path& path, const InstallRecord& rec) {
+  for (fs::path q = path; !q.empty(); q = q.parent_path()) {
+    if (rec.has(q) && !real_folder(q)) return false;
+    if (q == q.parent_path()) break;
+  }
+  return true;
+}
+
+// Creates dir and every missing parent, listing each one made. The folder
+// itself must be a real folder, not a link to one.
 Result<void> ensure_folder(const fs::path& dir, InstallRecord& rec, SetupFiles& files) {
   std::vector<fs::path> missing;
-  for (fs::path p = dir; !p.empty() && !exists_here(p); p = p.parent_path()) {
+  fs::path p = dir;
+  for (; !p.empty() && !exists_here(p); p = p.parent_path()) {
     missing.push_back(p);
     if (p == p.parent_path()) break;
   }
+  if ((p == dir && !real_folder(dir)) || !folders_of_ours_are_real(p, rec)) return fail(error_text(ENOTDIR));
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     auto made = files.make_folder(*it);
     if (!made) return made;
     rec.add({WrittenKind::Folder, *it, {}});
   }
-  std::error_code ec;
-  if (fs::symlink_status(dir, ec).type() != fs::file_type::directory) return fail(error_text(ENOTDIR));
+  if (!real_folder(dir)) return fail(error_text(ENOTDIR));
   return {};
 }
 
@@ -116,7 +135,9 @@ void refresh_caches(const SetupPlaces& places, InstallRecord& rec, bool uninstal
   bool had_menu_cache = exists_here(menu_cache);
   std::error_code ec;
   if (uninstalling && rec.has(menu_cache)) {
-    if (fs::symlink_status(menu_cache, ec).type() == fs::file_type::regular) (void)files.remove_file(menu_cache);
+    if (fs::symlink_status(menu_cache, ec).type() == fs::file_type::regular &&
+        folders_of_ours_are_real(places.applications, rec))
+      (void)files.remove_file(menu_cache);
   } else if (fs::is_directory(places.applications, ec) && (!uninstalling || had_menu_cache)) {
     files.run_tool("update-desktop-database", {"-q", places.applications.string()});
     if (!uninstalling && !had_menu_cache && exists_here(menu_cache)) rec.add({WrittenKind::Cache, menu_cache, {}});
@@ -131,14 +152,20 @@ Result<InstallOutcome> run_install(const SetupPlaces& places, const fs::path& ru
                                    const std::vector<AppIcon>& icons, InstallOptions options,
                                    SetupFiles& files, const SetupProgress& progress) {
   progress(8, kPreparing);
-  InstallRecord rec;
-  if (auto text = read_file(places.record, 1 << 20))
-    if (auto old = parse_record(*text)) rec = std::move(*old);
-  rec.version = std::string(kSetupVersion);
-  if (auto made = ensure_folder(places.install_dir, rec, files); !made)
+  InstallRecord made_now;
+  if (auto made = ensure_folder(places.install_dir, made_now, files); !made)
     return fail(fill_detail(kCannotCreate, made.error()));
   auto lock = files.try_lock(places.lock);
   if (!lock) return fail(std::string(kOtherJob));
+  // The record is read under the lock: a job that ran meanwhile has written
+  // its last word, and what this one adds goes after it.
+  InstallRecord rec;
+  if (auto text = read_file(places.record, 1 << 20))
+    if (auto old = parse_record(*text)) rec = std::move(*old);
+  for (const Written& w : made_now.written) rec.add(w);
+  if (!folders_of_ours_are_real(places.install_dir, rec))
+    return fail(fill_detail(kCannotCreate, error_text(ENOTDIR)));
+  rec.version = std::string(kAppVersion);
   rec.add({WrittenKind::File, places.lock, {}});
   if (auto made = ensure_folder(places.data_dir, rec, files); !made)
     return fail(fill_detail(kCannotCreate, made.error()));
@@ -179,8 +206,10 @@ SetupPlaces installation_of(const SetupPlaces& places, const fs::path& running_e
 namespace {
 
 // Still what the install made: a file is a regular file (not replaced by a
-// link or a folder), a link still points where it did.
-bool still_ours(const Written& w) {
+// link or a folder), a link still points where it did, and no folder of ours
+// above it has become a link.
+bool still_ours(const Written& w, const InstallRecord& rec) {
+  if (!folders_of_ours_are_real(w.path.parent_path(), rec)) return false;
   std::error_code ec;
   auto st = fs::symlink_status(w.path, ec);
   if (ec) return false;
@@ -200,24 +229,34 @@ bool still_ours(const Written& w) {
 
 Result<std::string> run_uninstall(const SetupPlaces& places, bool delete_data, SetupFiles& files,
                                   const SetupProgress& progress) {
+  if (!exists_here(places.record)) return fail(std::string(kNotInstalled));
+  auto lock = files.try_lock(places.lock);
+  if (!lock) return fail(std::string(exists_here(places.record) ? kOtherJob : kNotInstalled));
+  // Read under the lock, as the install writes it: an install or uninstall
+  // that ran meanwhile has finished with it.
   auto text = read_file(places.record, 1 << 20);
   auto rec = text ? parse_record(*text) : std::nullopt;
-  if (!rec) return fail(std::string(kNotInstalled));
-  auto lock = files.try_lock(places.lock);
-  if (!lock) return fail(std::string(kOtherJob));
+  if (!rec) {
+    // Uninstalled meanwhile: the lock file this made goes again.
+    if (!text) (void)files.remove_file(places.lock);
+    return fail(std::string(kNotInstalled));
+  }
+  // The program's folder, or one above it that the install made, became a
+  // link: what it holds is not where the install put it. Nothing is removed.
+  if (!folders_of_ours_are_real(places.install_dir, *rec)) return fail(error_text(ENOTDIR));
 
   progress(35, kRemovingShortcuts);
   const auto& w = rec->written;
   for (auto it = w.rbegin(); it != w.rend(); ++it) {
     if (it->kind != WrittenKind::File && it->kind != WrittenKind::Link) continue;
     if (it->path == places.record || it->path == places.lock) continue;
-    if (still_ours(*it)) (void)files.remove_file(it->path);
+    if (still_ours(*it, *rec)) (void)files.remove_file(it->path);
   }
   progress(58, linux_texts::kUnregisterStep);
   refresh_caches(places, *rec, true, files);
 
   std::error_code ec;
-  if (delete_data && fs::symlink_status(places.data_dir, ec).type() == fs::file_type::directory) {
+  if (delete_data && real_folder(places.data_dir) && folders_of_ours_are_real(places.data_dir, *rec)) {
     progress(80, kRemovingData);
     for (int attempt = 1; attempt <= kDataAttempts; ++attempt) {
       if (files.remove_tree(places.data_dir) && !exists_here(places.data_dir)) break;
@@ -227,7 +266,7 @@ Result<std::string> run_uninstall(const SetupPlaces& places, bool delete_data, S
   (void)files.remove_file(places.record);
   (void)files.remove_file(places.lock);
   for (auto it = w.rbegin(); it != w.rend(); ++it) {
-    if (it->kind != WrittenKind::Folder || !still_ours(*it)) continue;
+    if (it->kind != WrittenKind::Folder || !still_ours(*it, *rec)) continue;
     if (!delete_data && it->path == places.data_dir) continue;
     (void)files.remove_empty_folder(it->path);
   }

@@ -15,7 +15,6 @@
 
 namespace vesk {
 
-inline constexpr std::string_view kSetupVersion = "3.0.0";
 inline constexpr std::string_view kSetupAuthor = "k7mo";
 
 using SetupProgress = std::function<void(int pct, std::string_view label)>;

@@ -28,7 +28,8 @@ class SetupFiles {
   virtual Result<void> make_folder(const std::filesystem::path& dir) = 0;
   // Writes beside the target under a temporary name, then renames over it:
   // the target is whole before and after, never half written. A program
-  // that runs from the old file keeps running.
+  // that runs from the old file keeps running. A link at the target is
+  // refused, never written through.
   virtual Result<void> write_file(const std::filesystem::path& target, std::string_view bytes,
                                   bool executable) = 0;
   virtual Result<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to) = 0;

@@ -1,6 +1,7 @@
 #include "util/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,7 +69,7 @@ fs::path temp_path_for(const fs::path& target) {
   return tmp;
 }
 
-Result<void> write_file_atomic(const fs::path& asked, std::string_view bytes) {
+Result<void> write_file_atomic(const fs::path& asked, std::string_view bytes, FileAccess access) {
   const fs::path target = written_path(asked);
   const fs::path tmp = temp_path_for(target);
   target_locks().lock(target);
@@ -95,6 +96,13 @@ Result<void> write_file_atomic(const fs::path& asked, std::string_view bytes) {
     }
     p += n;
     left -= static_cast<std::size_t>(n);
+  }
+  // The mode is set whole: the umask may not take a program's right to run.
+  const mode_t mode = access == FileAccess::Program ? 0755 : access == FileAccess::Readable ? 0644 : 0600;
+  if (::fchmod(fd, mode) != 0) {
+    int e = errno;
+    ::close(fd);
+    return give_up(e);
   }
   // The descriptor is closed whether or not the flush worked.
   int synced = ::fsync(fd) == 0 ? 0 : errno;

@@ -18,10 +18,15 @@ inline constexpr std::string_view kTempSuffix = ".tmp";
 // The temporary name a save of target writes first.
 fs::path temp_path_for(const fs::path& target);
 
+// Who may read the saved file: its owner alone (the person's data), everyone
+// (a menu entry, an icon), or everyone may also run it (a program).
+enum class FileAccess { Owner, Readable, Program };
+
 // Writes to the target's temporary name in the same folder, flushes, renames
 // over target. Saves of one target wait for each other. A target that is a
 // symbolic link is saved through to the file it points to.
-Result<void> write_file_atomic(const fs::path& target, std::string_view bytes);
+Result<void> write_file_atomic(const fs::path& target, std::string_view bytes,
+                               FileAccess access = FileAccess::Owner);
 
 // Start-up: removes the temporary files that interrupted saves left in dir
 // (regular files only, not folders, not links). Returns how many went.

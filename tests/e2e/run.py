@@ -1147,6 +1147,9 @@ class VeskCase(unittest.TestCase):
 
     def press_in(self, window, *keys):
         subprocess.run(["xdotool", "windowactivate", "--sync", window], env=self.env)
+        # No window manager here: the keyboard goes to the window given the
+        # focus, not to the one clicked (another vesk may hold it).
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env)
         subprocess.run(["xdotool", "mousemove", "--window", window, "690", "80", "click", "1"], env=self.env)
         time.sleep(0.5)
         self.keys(*keys)
@@ -1169,6 +1172,15 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(w, "no installer window")
         time.sleep(3)  # the page and its state
         self.shot("installer")
+        # In the middle of the screen (no window manager here: the program's
+        # own placement holds).
+        screen = [int(v) for v in subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
+                                                 text=True, env=self.env).stdout.split()]
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", w], capture_output=True, text=True,
+                             env=self.env).stdout
+        g = {k: int(v) for k, v in (line.split("=", 1) for line in out.split()) if k in ("X", "Y", "WIDTH", "HEIGHT")}
+        self.assertLess(abs(g["X"] + g["WIDTH"] / 2 - screen[0] / 2), 40, (g, screen))
+        self.assertLess(abs(g["Y"] + g["HEIGHT"] / 2 - screen[1] / 2), 40, (g, screen))
         self.press_in(w, "Return", "Return")  # welcome, then the options' "Installer"
         self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(opt, "installation.json"))
                                  and os.path.exists(os.path.join(home, ".local/bin/vesk")), 60))
@@ -1187,11 +1199,10 @@ class VeskCase(unittest.TestCase):
                 return os.readlink("/proc/%s/exe" % pid)
             except OSError:
                 return None
-        running = [pid for pid in os.listdir("/proc") if pid.isdigit() and program_of(pid) == os.path.join(opt, "vesk")]
-        self.assertTrue(running)
-        for pid in running:
-            os.kill(int(pid), 15)
-        time.sleep(2)
+        def running():
+            return [pid for pid in os.listdir("/proc") if pid.isdigit() and program_of(pid) == os.path.join(opt, "vesk")]
+        self.assertTrue(running())
+        # The installed browser still runs: the uninstaller asks it to quit first.
         uninstaller = subprocess.Popen([os.path.join(home, ".local/bin/vesk"), "--uninstall"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(uninstaller)
@@ -1201,6 +1212,7 @@ class VeskCase(unittest.TestCase):
         self.shot("uninstaller")
         self.press_in(w, "Return")  # "Désinstaller", data kept
         self.assertTrue(wait_for(lambda: not os.path.exists(os.path.join(opt, "installation.json")), 60))
+        self.assertEqual(running(), [], "the running browser was not closed")
         time.sleep(2)
         self.shot("uninstalled")
         self.keys("Return")  # "Fermer"
@@ -1208,6 +1220,37 @@ class VeskCase(unittest.TestCase):
         kept = {".local/opt/vesk", ".local/opt/vesk/Vesk-data"}
         self.assertEqual(self.setup_places(home), before | kept)
         self.assertTrue(os.path.exists(os.path.join(apps, "other.desktop")))
+
+    def test_the_default_browser_click_sets_the_desktop_choice(self):
+        # The desktop's choices and menu entries in folders of this test's own.
+        config, data = os.path.join(self.dir, "config"), os.path.join(self.dir, "data")
+        os.makedirs(config)
+        os.makedirs(data)
+        self.env.update(XDG_CONFIG_HOME=config, XDG_DATA_HOME=data)
+        def default_of(mime_type):
+            out = subprocess.run(["gio", "mime", mime_type], capture_output=True, text=True, env=self.env).stdout
+            first = out.splitlines()[0] if out else ""
+            return first.rsplit(": ", 1)[1] if first.startswith("Default application") else None
+        self.assertIsNone(default_of("x-scheme-handler/https"))
+        self.start("vesk://")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        self.settled("general", least=2)
+        self.assertIsNone(default_of("x-scheme-handler/https"), "set before the click")
+        # The Général page's last card holds the button: scrolled to the end,
+        # it sits at the card's left.
+        subprocess.run(["xdotool", "mousemove", "640", "500", "click", "--repeat", "40", "5"], check=True, env=self.env)
+        time.sleep(1)
+        self.shot("default-card")
+        self.click_at(478, 708)
+        self.assertTrue(wait_for(lambda: default_of("x-scheme-handler/https") == "vesk.desktop", 15),
+                        "the desktop does not name vesk for https")
+        for t in ("x-scheme-handler/http", "text/html"):
+            self.assertEqual(default_of(t), "vesk.desktop", t)
+        entry = os.path.join(data, "applications", "vesk.desktop")
+        check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        with open(entry) as f:
+            self.assertIn('Exec="%s" %%u' % self.exe, f.read())
 
 
 if __name__ == "__main__":

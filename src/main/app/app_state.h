@@ -15,6 +15,7 @@
 #include "main/audio/audio_state.h"
 #include "main/backup/backup_state.h"
 #include "main/cleanup/cleanup_state.h"
+#include "main/default_browser/default_browser_state.h"
 #include "main/downloads/downloads_state.h"
 #include "main/errors/errors_state.h"
 #include "main/extensions/extensions_state.h"
@@ -209,6 +210,7 @@ struct AppState {
   DownloadsState downloads;
   ExtensionsState extensions;
   BackupState backup;
+  DefaultBrowserState default_browser;
   // The window is hidden from screen capture now.
   bool capture_excluded = false;
 };

@@ -11,12 +11,12 @@
 #include "main/tabs/tabs.h"
 #include "main/ipc/toast.h"
 #include "main/server/internal_urls.h"
+#include "util/app_version.h"
 
 namespace vesk {
 
 namespace {
 
-constexpr const char* kVersion = "3.0.0";
 constexpr Millis kPopupSizeFallback{800};
 constexpr Millis kPopupWake{820};
 
@@ -89,7 +89,7 @@ std::optional<TimePoint> timer(AppState& s, TimePoint now) {
 }
 
 void panel_section(AppState& s, OrderedJson& j) {
-  j["version"] = kVersion;
+  j["version"] = kAppVersion;
   j["dataDir"] = s.data_dir.root.string();
   j["page"] = {{"seq", s.panel.seq}, {"name", s.panel.page}};
 }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "main/startup/instance_message.h"
+#include "setup/setup_texts.h"
 #include "util/embedded.h"
 
 namespace vesk {
@@ -11,6 +13,11 @@ namespace {
 
 // Every step stays on the page long enough to be read.
 constexpr std::chrono::milliseconds kStepShown{220};
+// A browser's quit takes about a second, three at most while its last work
+// ends; then its process goes.
+constexpr int kQuitSendAttempts = 4;
+constexpr int kQuitChecks = 30;
+constexpr std::chrono::milliseconds kQuitCheck{200};
 
 }  // namespace
 
@@ -23,9 +30,23 @@ std::vector<AppIcon> app_icons() {
   return icons;
 }
 
-bool bool_member(const Json& msg, const char* key, bool fallback) {
-  if (!msg.is_object() || !msg.contains(key) || !msg[key].is_boolean()) return fallback;
-  return msg[key].get<bool>();
+bool close_running_browser(InstanceChannel& browser, const SetupPause& pause) {
+  if (browser.claim()) return false;
+  std::string quit = instance_message({InstanceRequest::Kind::Quit, "", false});
+  bool sent = false;
+  for (int attempt = 1; attempt <= kQuitSendAttempts && !sent; ++attempt) {
+    SendResult r = browser.send(quit);
+    sent = r == SendResult::Sent;
+    if (r == SendResult::NoServer) break;
+    if (!sent) pause(kQuitCheck);
+  }
+  // Not reached (a browser between two starts, or one that serves no
+  // channel): it is waited for all the same, it may be ending.
+  for (int check = 0; check < kQuitChecks; ++check) {
+    pause(kQuitCheck);
+    if (browser.claim()) return true;
+  }
+  return false;
 }
 
 Result<OrderedJson> run_setup_job(const SetupJob& job, System& system, const SetupProgress& progress) {
@@ -41,6 +62,8 @@ Result<OrderedJson> run_setup_job(const SetupJob& job, System& system, const Set
     if (!done) return fail(done.error());
     return OrderedJson{{"exe", done->exe.string()}, {"dir", done->dir.string()}, {"warn", done->warn}};
   }
+  shown(10, setup_texts::kClosing);
+  if (job.browser) close_running_browser(*job.browser, [&files](std::chrono::milliseconds d) { files->pause(d); });
   auto kept = run_uninstall(job.places, job.delete_data, *files, shown);
   if (!kept) return fail(kept.error());
   return OrderedJson{{"kept", *kept}};

@@ -3,19 +3,22 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <variant>
 
+#include "events/proxy.h"
+#include "main/ipc/args.h"
 #include "main/server/internal_urls.h"
 #include "main/pages/templates.h"
 #include "main/setup/setup_job.h"
 #include "main/startup/failure_report.h"
+#include "main/startup/instance_name.h"
 #include "settings/i18n/language.h"
 #include "settings/i18n/page_script.h"
 #include "settings/palette.h"
 #include "settings/settings_file.h"
+#include "util/app_version.h"
 #include "util/files.h"
 #include "util/json.h"
 #include "util/workers.h"
@@ -33,27 +36,7 @@ struct SetupStep { int pct; std::string label; };
 struct SetupDone { Result<OrderedJson> result; };
 using SetupEvent = std::variant<SetupIpc, SetupStep, SetupDone>;
 
-// Events of the jobs and the page, taken on the loop's thread in order.
-class SetupQueue {
- public:
-  explicit SetupQueue(std::shared_ptr<Waker> waker) : waker_(std::move(waker)) {}
-  void post(SetupEvent e) {
-    {
-      std::lock_guard lock(mu_);
-      queue_.push_back(std::move(e));
-    }
-    waker_->wake();
-  }
-  std::deque<SetupEvent> take_all() {
-    std::lock_guard lock(mu_);
-    return std::exchange(queue_, {});
-  }
-
- private:
-  std::shared_ptr<Waker> waker_;
-  std::mutex mu_;
-  std::deque<SetupEvent> queue_;
-};
+using SetupProxy = EventProxy<SetupEvent>;
 
 struct SetupWindow {
   Platform* platform = nullptr;
@@ -62,7 +45,7 @@ struct SetupWindow {
   bool busy = false;
   std::optional<fs::path> installed_exe;
   std::optional<fs::path> launch_after;
-  std::shared_ptr<SetupQueue> queue;
+  std::shared_ptr<SetupProxy> queue;
   std::unique_ptr<Window> window;
   std::unique_ptr<WebContext> web;
   std::unique_ptr<View> view;
@@ -89,7 +72,7 @@ void post_state(SetupWindow& w) {
   std::error_code ec;
   call_page(w, "setupState",
             {{"mode", w.mode},
-             {"version", kSetupVersion},
+             {"version", kAppVersion},
              {"author", kSetupAuthor},
              {"dir", w.places.install_dir.string()},
              {"existing", is_file(w.places.exe)},
@@ -118,13 +101,25 @@ void browse(SetupWindow& w) {
   });
 }
 
+// The channel of a browser of this installation: its data folder named as
+// the browser names it, from its program's real path. None without a data
+// folder: no browser has run on it.
+std::shared_ptr<InstanceChannel> browser_channel(Platform& platform, const SetupPlaces& places) {
+  std::error_code ec;
+  if (fs::symlink_status(places.data_dir, ec).type() != fs::file_type::directory) return nullptr;
+  fs::path exe = fs::canonical(places.exe, ec);
+  fs::path root = ec ? places.data_dir : exe.parent_path() / places.data_dir.filename();
+  return platform.instance_channel(instance_name(root), root);
+}
+
 void start_job(SetupWindow& w, const Json& msg, bool install) {
   if (w.busy) return;
   auto exe = w.platform->system().exe_path();
   w.busy = true;
   auto queue = w.queue;
-  SetupJob job{w.places, exe, install, bool_member(msg, "desktop", true), bool_member(msg, "menu", true),
-               bool_member(msg, "data", false)};
+  SetupJob job{w.places, exe, install, flag_arg(msg, "desktop").value_or(true),
+               flag_arg(msg, "menu").value_or(true), flag_arg(msg, "data").value_or(false)};
+  if (!install) job.browser = browser_channel(*w.platform, w.places);
   System* system = &w.platform->system();
   w.workers.run([queue, job, system] {
     auto result = run_setup_job(job, *system, [queue](int pct, std::string_view label) {
@@ -145,22 +140,22 @@ void portable(SetupWindow& w) {
 }
 
 void on_page_message(SetupWindow& w, const std::string& text) {
-  auto msg = parse_json(text);
-  if (!msg || !msg->is_object() || !msg->contains("cmd") || !(*msg)["cmd"].is_string()) return;
-  std::string cmd = (*msg)["cmd"].get<std::string>();
+  IpcMessage m = decode_message(IpcMessage::Kind::Shell, std::nullopt, text);
+  const Json& msg = m.body;
+  const std::string& cmd = m.name;
   if (cmd == "ready") {
     post_state(w);
   } else if (cmd == "browse") {
     if (!w.busy && w.mode == "install") browse(w);
   } else if (cmd == "install") {
-    if (w.mode == "install") start_job(w, *msg, true);
+    if (w.mode == "install") start_job(w, msg, true);
   } else if (cmd == "uninstall") {
-    if (w.mode == "uninstall") start_job(w, *msg, false);
+    if (w.mode == "uninstall") start_job(w, msg, false);
   } else if (cmd == "portable") {
     if (!w.busy && w.mode == "install") portable(w);
   } else if (cmd == "finish") {
     if (w.busy) return;
-    if (bool_member(*msg, "launch", false) && w.installed_exe) w.launch_after = w.installed_exe;
+    if (flag_arg(msg, "launch").value_or(false) && w.installed_exe) w.launch_after = w.installed_exe;
     w.platform->loop().exit(0);
   }
 }
@@ -203,15 +198,24 @@ std::string setup_language(const SetupPlaces& places, bool uninstall) {
   return resolve_language("auto");
 }
 
-// The page's web data lives in a folder of its own, made fresh for this
-// window and removed with it: a fixed name in the shared temporary folder
-// could be another account's.
-std::optional<fs::path> private_web_folder() {
+// A folder of our own in the temporary folder, made fresh (mode 0700): a
+// fixed name there could be another account's, or a link planted by one.
+std::optional<fs::path> fresh_temp_folder(const std::string& prefix) {
   std::error_code ec;
   fs::path tmp = fs::temp_directory_path(ec);
-  std::string pattern = ((ec ? fs::path("/tmp") : tmp) / "vesk-setup-XXXXXX").string();
+  std::string pattern = ((ec ? fs::path("/tmp") : tmp) / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return std::nullopt;
   return fs::path(pattern);
+}
+
+// The window could not be made: the report goes into a fresh folder and is
+// opened there; without one, it is printed.
+void report_failure(System& system, const std::string& error) {
+  if (auto dir = fresh_temp_folder("vesk-erreur")) {
+    report_startup_failure(system, *dir, error);
+    return;
+  }
+  std::fprintf(stderr, "%s", startup_failure_text(error).c_str());
 }
 
 }  // namespace
@@ -220,10 +224,8 @@ int run_setup_window(Platform& platform, bool uninstall) {
   System& system = platform.system();
   auto exe = system.exe_path();
   auto places = setup_places([&system](const std::string& n) { return system.env(n); });
-  std::error_code ec;
-  fs::path tmp = fs::temp_directory_path(ec);
   if (!places) {
-    report_startup_failure(system, tmp, "HOME");
+    report_failure(system, "HOME");
     return 1;
   }
   SetupWindow w;
@@ -231,14 +233,19 @@ int run_setup_window(Platform& platform, bool uninstall) {
   w.mode = uninstall ? "uninstall" : "install";
   w.places = uninstall && exe ? installation_of(*places, *exe) : *places;
   set_active_language(setup_language(w.places, uninstall));
-  w.queue = std::make_shared<SetupQueue>(platform.loop().waker());
+  w.queue = std::make_shared<SetupProxy>(platform.loop().waker());
 
   Palette look = palette_of(Settings{});
   auto window = platform.create_window({translate(uninstall ? "D\xC3\xA9sinstallation de vesk" : "Installation de vesk"),
-                                        kSetupSize, kSetupSize, look.dark, look.frame, look.caption_text});
-  auto web_dir = private_web_folder();
-  if (!window || !web_dir) {
-    report_startup_failure(system, tmp, window ? "vesk-setup" : window.error());
+                                        kSetupSize, kSetupSize, look.dark, look.frame, look.caption_text, true});
+  if (!window) {
+    report_failure(system, window.error());
+    return 1;
+  }
+  // The page's web data lives in a folder of its own, removed with the window.
+  auto web_dir = fresh_temp_folder("vesk-setup");
+  if (!web_dir) {
+    report_failure(system, "vesk-setup");
     return 1;
   }
   w.window = std::move(*window);
@@ -263,15 +270,16 @@ int run_setup_window(Platform& platform, bool uninstall) {
       w.window->show();
       code = platform.loop().run([&w](LoopEvent e) { handle(w, e); });
     } else {
-      report_startup_failure(system, tmp, view.error());
+      report_failure(system, view.error());
     }
   } else {
-    report_startup_failure(system, tmp, web.error());
+    report_failure(system, web.error());
   }
   w.workers.finish(std::chrono::milliseconds(10000));
   w.view.reset();
   w.web.reset();
   w.window.reset();
+  std::error_code ec;
   fs::remove_all(*web_dir, ec);
   if (w.launch_after) system.spawn(*w.launch_after, {});
   return code;

@@ -6,6 +6,7 @@
 #include "main/setup/setup_window.h"
 #include "main/startup/command_line.h"
 #include "main/startup/data_dir.h"
+#include "main/startup/instance_message.h"
 #include "main/startup/instance_name.h"
 #include "main/startup/run_browser.h"
 #include "settings/i18n/language.h"
@@ -32,12 +33,14 @@ int vesk_main(Platform& platform, const std::vector<std::string>& args) {
   DataDir dir = resolve_data_dir(platform.system());
   auto channel = platform.instance_channel(instance_name(dir.root), dir.root);
 
+  const std::string handed = instance_message({InstanceRequest::Kind::Open, req.launch_url.value_or(""),
+                                               req.private_window});
   if (req.restart) {
     // Long enough for the exiting browser to let go of the channel.
     std::this_thread::sleep_for(kRestartWait);
   } else {
     for (int attempt = 1; attempt <= kBusyAttempts; ++attempt) {
-      SendResult r = channel->send(req.launch_url.value_or(""));
+      SendResult r = channel->send(handed);
       if (r == SendResult::Sent) return 0;
       if (r == SendResult::NoServer) break;
       if (attempt < kBusyAttempts) channel->wait_busy(kBusyWaitMs);
@@ -54,7 +57,7 @@ int vesk_main(Platform& platform, const std::vector<std::string>& args) {
     claimed = channel->claim();
   }
   if (!claimed) {
-    if (!req.restart && channel->send(req.launch_url.value_or("")) == SendResult::Sent) return 0;
+    if (!req.restart && channel->send(handed) == SendResult::Sent) return 0;
     std::fprintf(stderr, "%s\n  %s\n",
                  translate("vesk est d\xC3\xA9j\xC3\xA0 ouvert sur ce dossier de donn\xC3\xA9" "es, mais ne r\xC3\xA9pond pas :").c_str(),
                  dir.root.string().c_str());

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/posix/unix_socket_channel.h"
 
@@ -8,7 +9,10 @@ namespace vesk::fake {
 
 int FakeLoop::run(std::function<void(LoopEvent)> handler) {
   handler_ = std::move(handler);
-  return 0;
+  if (!while_running) return 0;
+  auto drive = std::exchange(while_running, nullptr);
+  drive();
+  return exit_code.value_or(0);
 }
 
 void FakeLoop::exit(int code) {

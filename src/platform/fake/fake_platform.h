@@ -32,7 +32,10 @@ class FakeLoop final : public EventLoop {
   TimePoint now() const override { return now_; }
   void set_wakeup(TimePoint at) override { wakeup = at; }
   // Records the handler and returns at once: tests drive it with deliver().
+  // A loop whose caller only returns once it ends (the installer's window)
+  // is driven from while_running instead, called inside run().
   int run(std::function<void(LoopEvent)> handler) override;
+  std::function<void()> while_running;
   void exit(int code) override;
 
   void deliver(LoopEvent e) {
@@ -266,11 +269,8 @@ class FakeSystem final : public System {
     return !refuse.contains(target);
   }
   bool has_scheme_handler(const std::string& scheme) const override { return schemes.contains(scheme); }
-  bool run_and_wait(const std::string& program, const std::vector<std::string>& args) override {
-    waited.push_back({program, args});
-    return true;
-  }
-  std::vector<std::pair<std::string, std::vector<std::string>>> waited;
+  // Every tool runs and succeeds (it may be called from a worker).
+  bool run_and_wait(const std::string&, const std::vector<std::string>&) override { return true; }
   // The default handler of each type, as the desktop keeps it; a type in
   // `locked` cannot be changed.
   bool is_default_handler(const std::string& id, const std::vector<std::string>& types) override {

@@ -1,5 +1,6 @@
 // Running the desktop's tools, and the person's default applications as GIO
 // keeps them (mimeapps.list), the way xdg-settings sets a default browser.
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include "platform/gtk/gobject_ptr.h"
@@ -21,23 +22,6 @@ bool GtkSystem::run_and_wait(const std::string& program, const std::vector<std::
   return ran && g_spawn_check_wait_status(status, nullptr);
 }
 
-namespace {
-
-// The entry by its id, as the desktop's menu lists it now.
-GObjectPtr<GAppInfo> app_by_id(const std::string& desktop_id) {
-  GList* all = g_app_info_get_all();
-  GObjectPtr<GAppInfo> found;
-  for (GList* l = all; l; l = l->next) {
-    auto* info = static_cast<GAppInfo*>(l->data);
-    const char* id = g_app_info_get_id(info);
-    if (!found && id && desktop_id == id) found = GObjectPtr<GAppInfo>::ref(info);
-  }
-  g_list_free_full(all, g_object_unref);
-  return found;
-}
-
-}  // namespace
-
 bool GtkSystem::is_default_handler(const std::string& desktop_id, const std::vector<std::string>& types) {
   for (const auto& type : types) {
     GObjectPtr<GAppInfo> handler(g_app_info_get_default_for_type(type.c_str(), FALSE));
@@ -48,11 +32,12 @@ bool GtkSystem::is_default_handler(const std::string& desktop_id, const std::vec
 }
 
 bool GtkSystem::set_default_handler(const std::string& desktop_id, const std::vector<std::string>& types) {
-  GObjectPtr<GAppInfo> app = app_by_id(desktop_id);
+  // The entry by its id, where the desktop looks for it.
+  GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new(desktop_id.c_str()));
   if (!app) return false;
   bool ok = true;
   for (const auto& type : types)
-    if (!g_app_info_set_as_default_for_type(app.get(), type.c_str(), nullptr)) ok = false;
+    if (!g_app_info_set_as_default_for_type(G_APP_INFO(app.get()), type.c_str(), nullptr)) ok = false;
   return ok;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/host_widget.h"
+#include "platform/gtk/window_placement.h"
 #include "settings/i18n/linux_texts.h"
 #include "util/embedded.h"
 
@@ -47,6 +48,7 @@ class GtkWindowImpl final : public Window {
     window_ = GTK_WINDOW(gtk_window_new());
     gtk_window_set_title(window_, options.title.c_str());
     gtk_window_set_default_size(window_, static_cast<int>(options.size.w), static_cast<int>(options.size.h));
+    if (options.centred) centre_when_shown(window_);
     header_ = gtk_header_bar_new();
     gtk_window_set_titlebar(window_, header_);
     css_ = gtk_css_provider_new();

@@ -11,6 +11,7 @@
 #include "main/app/quit.h"
 #include "main/pages/internal_pages.h"
 #include "main/server/serve.h"
+#include "main/startup/instance_message.h"
 #include "main/startup/run_browser.h"
 #include "platform/fake/fake_platform.h"
 
@@ -216,6 +217,56 @@ TEST_F(Browser, ASecondInstanceOpensItsAddressInANewTab) {
   post(SecondInstance{""});
   ASSERT_EQ(state->tabs.list.size(), 3u);
   EXPECT_EQ(state->tabs.list[2].url, "http://vesk.localhost/start");
+}
+
+TEST_F(Browser, ASecondInstanceAsksForAPrivateTabAndTheUninstallerForTheEnd) {
+  start();
+  post(SecondInstance{instance_message({InstanceRequest::Kind::Open, "https://example.org/p", true})});
+  ASSERT_EQ(state->tabs.list.size(), 2u);
+  EXPECT_TRUE(state->tabs.list[1].ghost);
+  EXPECT_EQ(view_of(state->tabs.list[1].view)->loads, std::vector<std::string>{"https://example.org/p"});
+  post(SecondInstance{instance_message({InstanceRequest::Kind::Open, "", true})});
+  ASSERT_EQ(state->tabs.list.size(), 3u);
+  EXPECT_TRUE(state->tabs.list[2].ghost);
+  // Not one of ours: a plain start page, nothing private.
+  post(SecondInstance{R"({"private":"yes"})"});
+  ASSERT_EQ(state->tabs.list.size(), 4u);
+  EXPECT_FALSE(state->tabs.list[3].ghost);
+  EXPECT_EQ(state->tabs.list[3].url, "http://vesk.localhost/start");
+  post(SecondInstance{instance_message({InstanceRequest::Kind::Quit, "", false})});
+  EXPECT_TRUE(state->lifecycle.quit_deadline);
+  EXPECT_FALSE(platform.window->visible);
+  std::size_t left = state->tabs.list.size();
+  post(SecondInstance{"https://example.org/late"});  // quitting: nothing opens
+  EXPECT_EQ(state->tabs.list.size(), left);
+}
+
+TEST(InstanceMessage, APlainOpeningIsTheAddressItselfAndTheRestReadsBack) {
+  using K = InstanceRequest::Kind;
+  EXPECT_EQ(instance_message({K::Open, "https://example.org/a", false}), "https://example.org/a");
+  EXPECT_EQ(instance_message({K::Open, "", false}), "");
+  struct Case {
+    std::string text;
+    K kind;
+    std::string url;
+    bool private_window;
+  };
+  const Case cases[] = {
+      {"https://example.org/a", K::Open, "https://example.org/a", false},
+      {"  https://example.org/a \n", K::Open, "  https://example.org/a \n", false},
+      {instance_message({K::Open, "https://example.org/{x}", true}), K::Open, "https://example.org/{x}", true},
+      {instance_message({K::Open, "", true}), K::Open, "", true},
+      {instance_message({K::Quit, "https://ignored", true}), K::Quit, "", false},
+      {R"({"quit":"yes"})", K::Open, "", false},
+      {R"({"open":"https://a","private":1})", K::Open, "https://a", false},
+      {"{not json", K::Open, "", false},
+  };
+  for (const Case& c : cases) {
+    InstanceRequest r = read_instance_message(c.text);
+    EXPECT_EQ(r.kind, c.kind) << c.text;
+    EXPECT_EQ(r.url, c.url) << c.text;
+    EXPECT_EQ(r.private_window, c.private_window) << c.text;
+  }
 }
 
 TEST_F(Browser, TimerPassPollsTheActiveTabAndSleepsAtMostOneAndAHalfSeconds) {

@@ -48,5 +48,38 @@ TEST(DesktopEntry, OpensWebAddressesAndPagesAndOffersItsTwoActions) {
   EXPECT_FALSE(desktop_entry_text("/home/\xC3/vesk"));
 }
 
+// The program an entry names is read back exactly as it was written, so
+// that only an entry naming this very program file counts as this copy's.
+TEST(ExecProgram, ReadsBackWhatTheEntryWasWrittenWith) {
+  for (const char* path : {"/home/ann/.local/opt/vesk/vesk", "/home/Ann Marie/vesk", "/home/a\"b/vesk",
+                           "/home/$HOME/`id`/vesk", "/home/a\\b/vesk", "/home/100%u/vesk",
+                           "/home/zo\xC3\xAB/\xE6\x96\x87/vesk"}) {
+    auto entry = desktop_entry_text(path);
+    ASSERT_TRUE(entry) << path;
+    EXPECT_EQ(exec_program(*entry), std::filesystem::path(path)) << path;
+  }
+}
+
+TEST(ExecProgram, ReadsTheMainGroupOnlyAndRefusesWhatItCannotRead) {
+  struct Case {
+    std::string entry;
+    std::optional<std::filesystem::path> want;
+  };
+  const Case cases[] = {
+      {"[Desktop Entry]\nExec=/usr/bin/firefox %u\n", "/usr/bin/firefox"},
+      {"[Desktop Entry]\nExec=firefox\n", "firefox"},
+      {"[Desktop Entry]\nExec=\"/opt/a\\sb/vesk\" %u\n", "/opt/a b/vesk"},  // \s: a space
+      // An action's Exec is not the entry's program.
+      {"[Desktop Entry]\nName=x\n[Desktop Action a]\nExec=/bin/other\n", std::nullopt},
+      {"[Other Group]\nExec=/bin/other\n[Desktop Entry]\nExec=/bin/mine %u\n", "/bin/mine"},
+      {"[Desktop Entry]\nExec=\"/opt/unclosed %u\n", std::nullopt},
+      {"[Desktop Entry]\nExec=\"/opt/a\\\\qb\"\n", std::nullopt},
+      {"[Desktop Entry]\nExec=/opt/50%/vesk\n", std::nullopt},
+      {"[Desktop Entry]\nExec=\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(exec_program(c.entry), c.want) << c.entry;
+}
+
 }  // namespace
 }  // namespace vesk

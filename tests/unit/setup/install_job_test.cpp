@@ -60,7 +60,11 @@ class Files final : public SetupFiles {
   Result<void> remove_file(const fs::path& p) override { return disk_->remove_file(p); }
   Result<void> remove_empty_folder(const fs::path& d) override { return disk_->remove_empty_folder(d); }
   Result<void> remove_tree(const fs::path& d) override { return disk_->remove_tree(d); }
-  std::unique_ptr<SetupLock> try_lock(const fs::path& p) override { return disk_->try_lock(p); }
+  std::unique_ptr<SetupLock> try_lock(const fs::path& p) override {
+    if (on_lock) on_lock();
+    return disk_->try_lock(p);
+  }
+  std::function<void()> on_lock;  // runs as a job asks for the lock
   bool run_tool(const std::string& n, const std::vector<std::string>& a) override { return disk_->run_tool(n, a); }
   void pause(std::chrono::milliseconds) override {}
 
@@ -230,18 +234,102 @@ TEST_F(InstallJob, BadInputEndsWithItsMessageAndRemovesNothing) {
   }
 }
 
+// The real disk's failures, not the wrapper's: the copy fails while reading
+// the new program or while writing beside the old one, every attempt.
 TEST_F(InstallJob, AFailedCopyKeepsTheInstalledProgramWhole) {
-  ASSERT_TRUE(install());
-  std::ofstream(download) << "program 3.0.1";
-  files.refused = {places.exe};
+  struct Case {
+    std::string name;
+    std::function<void(InstallJob&)> arrange, undo;
+  };
+  const Case cases[] = {
+      {"the new program cannot be read",
+       [](InstallJob& t) {
+         fs::remove(t.download);
+         fs::create_directory(t.download);
+       },
+       [](InstallJob& t) {
+         fs::remove(t.download);
+         std::ofstream(t.download) << "program 3.0.1";
+       }},
+      {"the file beside the program cannot be written",
+       [](InstallJob& t) {
+         std::ofstream(t.download) << "program 3.0.1";
+         fs::create_directory(temp_path_for(t.places.exe));
+       },
+       [](InstallJob& t) { fs::remove(temp_path_for(t.places.exe)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_home("home");
+    ASSERT_TRUE(install());
+    c.arrange(*this);
+    auto before = tree(places.install_dir);
+    int copies = files.copies;
+    auto done = install();
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error(), fill_detail(kCannotCopy, error_text(EISDIR)));
+    EXPECT_EQ(files.copies - copies, 5);
+    EXPECT_EQ(read(places.exe), "program 3.0.0");
+    EXPECT_EQ(tree(places.install_dir), before);  // nothing half written left beside it
+    ASSERT_TRUE(parse_record(read(places.record)));
+    EXPECT_TRUE(parse_record(read(places.record))->has(places.exe));
+    c.undo(*this);
+    ASSERT_TRUE(install());
+    EXPECT_EQ(read(places.exe), "program 3.0.1");
+  }
+}
+
+// A link where a folder of ours goes, put there before the install or after
+// it: nothing is written into it, and the uninstaller removes nothing
+// through it.
+TEST_F(InstallJob, ALinkedFolderOfOursIsRefused) {
+  fs::path elsewhere = base_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(home / ".local/opt");
+  fs::create_directory_symlink(elsewhere, places.install_dir);
   auto done = install();
   ASSERT_FALSE(done);
-  EXPECT_EQ(files.copies, 1 + 5);  // one first copy, then five attempts
-  EXPECT_EQ(read(places.exe), "program 3.0.0");
-  EXPECT_FALSE(fs::exists(places.install_dir / ".vesk.part"));
-  files.refused.clear();
+  EXPECT_EQ(done.error(), fill_detail(kCannotCreate, error_text(ENOTDIR)));
+  EXPECT_TRUE(tree(elsewhere).empty());
+  fs::remove(places.install_dir);
+  fs::remove(home / ".local/opt");
+
   ASSERT_TRUE(install());
-  EXPECT_EQ(read(places.exe), "program 3.0.1");
+  // ~/.local/opt, made by the install, becomes a link to a copy of itself.
+  fs::path opt = home / ".local/opt";
+  fs::copy(opt, elsewhere / "opt", fs::copy_options::recursive);
+  fs::rename(opt, base_ / "opt-moved");
+  fs::create_directory_symlink(elsewhere / "opt", opt);
+  auto copied = tree(elsewhere);
+  EXPECT_EQ(install().error(), fill_detail(kCannotCreate, error_text(ENOTDIR)));
+  EXPECT_EQ(uninstall(true).error(), error_text(ENOTDIR));
+  EXPECT_EQ(tree(elsewhere), copied);
+  EXPECT_TRUE(fs::exists(places.desktop_file));
+}
+
+// Another job that finishes while this one waits for the lock has the last
+// word in the record: this one reads it once it holds the lock.
+TEST_F(InstallJob, TheRecordIsReadUnderTheLock) {
+  ASSERT_TRUE(install());
+  fs::path launcher = home / "other-job.desktop";
+  auto other_job_finishes = [&] {
+    std::ofstream(launcher) << "[Desktop Entry]\n";
+    auto rec = parse_record(read(places.record));
+    rec->add({WrittenKind::File, launcher, {}});
+    ASSERT_TRUE(write_file_atomic(places.record, record_text(*rec)));
+  };
+  files.on_lock = other_job_finishes;
+  ASSERT_TRUE(install());
+  EXPECT_TRUE(parse_record(read(places.record))->has(launcher));
+  // The record as it was before that job, for the uninstall to start from.
+  files.on_lock = nullptr;
+  fs::remove(launcher);
+  auto rec = parse_record(read(places.record));
+  std::erase_if(rec->written, [&](const Written& w) { return w.path == launcher; });
+  ASSERT_TRUE(write_file_atomic(places.record, record_text(*rec)));
+  files.on_lock = other_job_finishes;
+  ASSERT_TRUE(uninstall(false));
+  EXPECT_FALSE(fs::exists(launcher));
 }
 
 TEST_F(InstallJob, ASecondJobWaitsForTheOneRunning) {
