@@ -17,6 +17,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zipfile
 
 VESK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "build/vesk"
 
@@ -1120,6 +1121,82 @@ class VeskCase(unittest.TestCase):
         self.assertEqual(p.returncode, 0)
         self.assertGreater(elapsed, 0.7)
         self.assertLess(elapsed, 3.0)
+
+
+    def archives(self):
+        """The backups in the data folder's backup folder."""
+        try:
+            return sorted(n for n in os.listdir(os.path.join(self.dir, "Vesk-data", "sauvegardes"))
+                          if n.endswith(".veskbak"))
+        except OSError:
+            return []
+
+    def theme_on_disk(self):
+        try:
+            with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), encoding="utf-8") as f:
+                return json.load(f).get("theme")
+        except (OSError, ValueError):
+            return None
+
+    def running_copies(self):
+        """The processes of this test's copy of the program, also those the
+        program started itself (a restart is no child of the test)."""
+        pids = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.readlink(f"/proc/{pid}/exe") == self.exe:
+                    pids.append(int(pid))
+            except OSError:
+                pass
+        return pids
+
+    def kill_running_copies(self):
+        for pid in self.running_copies():
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+
+    # On the Sauvegarde page: "Créer une sauvegarde", and the first row's
+    # "Restaurer" (where the confirming "Restaurer" then stands).
+    BACKUP_CREATE = (507, 329)
+    BACKUP_FIRST_RESTORE = (1023, 477)
+
+    def backup_page_with_theme(self, theme, name):
+        """vesk started on the Sauvegarde page, drawn, with this theme in
+        its settings (and no automatic backup: only the test's are made)."""
+        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+            f.write('{"lang": "fr", "theme": "%s", "backup_auto": false}' % theme)
+        p = self.start("vesk://sauvegarde")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        self.settled(name, least=2)
+        return p
+
+    def test_a_restored_backup_comes_back_through_the_restart(self):
+        self.addCleanup(self.kill_running_copies)
+        p = self.backup_page_with_theme("rose", "backup-page")
+        self.click_at(*self.BACKUP_CREATE)
+        self.assertTrue(wait_for(lambda: len(self.archives()) == 1, 30), "no backup was made")
+        made = self.archives()[0]
+        self.close_window(p)
+        # The theme changes afterwards; then the backup is restored from its page.
+        p = self.backup_page_with_theme("papier", "restore-page")
+        self.click_at(*self.BACKUP_FIRST_RESTORE)
+        time.sleep(1)
+        self.shot("restore-asked")
+        self.click_at(*self.BACKUP_FIRST_RESTORE)  # "Restaurer" again, to confirm
+        # The browser saves the present state, closes and starts again by itself.
+        p.wait(timeout=30)
+        self.assertTrue(wait_for(lambda: self.running_copies(), 30), "vesk did not start again")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30), "no window after the restart")
+        self.assertEqual(self.theme_on_disk(), "rose")
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "Vesk-data", "restaurer.veskbak")))
+        # The safety backup holds the state from before the restore.
+        before = [n for n in self.archives() if n.startswith("vesk-avant-")]
+        self.assertEqual(len(before), 1, self.archives())
+        self.assertIn(made, self.archives())
+        with zipfile.ZipFile(os.path.join(self.dir, "Vesk-data", "sauvegardes", before[0])) as z:
+            self.assertEqual(json.loads(z.read("reglages.json"))["theme"], "papier")
 
 
     # The installer's own places under a home, links not followed.
