@@ -1157,30 +1157,33 @@ class VeskCase(unittest.TestCase):
             except OSError:
                 pass
 
-    # On the Sauvegarde page: "Créer une sauvegarde", and the first row's
+    # In the settings panel: the Apparence and Sauvegarde pages in the
+    # column, the Papier theme, "Créer une sauvegarde", and the first row's
     # "Restaurer" (where the confirming "Restaurer" then stands).
+    PANEL_APPEARANCE = (139, 240)
+    PANEL_BACKUP = (143, 456)
+    THEME_PAPIER = (951, 282)
     BACKUP_CREATE = (507, 329)
     BACKUP_FIRST_RESTORE = (1023, 477)
 
-    def backup_page_with_theme(self, theme, name):
-        """vesk started on the Sauvegarde page, drawn, with this theme in
-        its settings (and no automatic backup: only the test's are made)."""
-        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
-            f.write('{"lang": "fr", "theme": "%s", "backup_auto": false}' % theme)
-        p = self.start("vesk://sauvegarde")
-        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
-        self.settled(name, least=2)
-        return p
-
     def test_a_restored_backup_comes_back_through_the_restart(self):
         self.addCleanup(self.kill_running_copies)
-        p = self.backup_page_with_theme("rose", "backup-page")
+        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+            f.write('{"lang": "fr", "theme": "rose", "backup_auto": false}')  # only the test's backups
+        p = self.start("vesk://sauvegarde")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        self.settled("backup-page", least=2)
         self.click_at(*self.BACKUP_CREATE)
         self.assertTrue(wait_for(lambda: len(self.archives()) == 1, 30), "no backup was made")
         made = self.archives()[0]
-        self.close_window(p)
-        # The theme changes afterwards; then the backup is restored from its page.
-        p = self.backup_page_with_theme("papier", "restore-page")
+        # The theme changes afterwards, from its page; then the backup is
+        # restored from its own.
+        self.click_at(*self.PANEL_APPEARANCE)
+        self.settled("appearance", least=1)
+        self.click_at(*self.THEME_PAPIER)
+        self.assertTrue(wait_for(lambda: self.theme_on_disk() == "papier", 10), "the theme did not change")
+        self.click_at(*self.PANEL_BACKUP)
+        self.settled("restore-page", least=1)
         self.click_at(*self.BACKUP_FIRST_RESTORE)
         time.sleep(1)
         self.shot("restore-asked")
