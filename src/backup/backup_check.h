@@ -4,16 +4,14 @@
 // names of a backup are ever taken.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "util/json.h"
 #include "util/result.h"
 
 namespace vesk {
-
-// Past these an archive is refused whole: no backup of ours comes near.
-inline constexpr std::size_t kBackupMaxEntries = 4096;
-inline constexpr std::uint64_t kBackupMaxTotal = std::uint64_t(2) << 30;
 
 // One entry to restore: where it is in the archive, and its target path
 // relative to the data folder ("icones/<name>" for an icon).
@@ -25,10 +23,14 @@ struct RestoreItem {
 };
 
 struct CheckedBackup {
-  std::vector<std::string> exts;  // the manifest's text elements of `exts`
-  bool vault = false;             // the manifest says the vault is in it
-  std::vector<RestoreItem> items; // what a restore writes, in archive order
+  Json manifest;                   // read once, for whoever needs more of it
+  std::vector<std::string> exts;   // the manifest's text elements of `exts`
+  bool vault = false;              // the manifest says the vault is in it
+  std::vector<RestoreItem> items;  // what a restore writes, in archive order
   bool has_icons = false;
+  // The vault a restore would take is bound to an account: its sealed
+  // secret (see archived_vault_seal).
+  std::optional<std::string> vault_seal;
 };
 
 // The archive as a restore would take it. with_vault: the person asked for
@@ -38,8 +40,7 @@ struct CheckedBackup {
 // for the person.
 Result<CheckedBackup> check_backup(const std::filesystem::path& archive, bool with_vault);
 
-// The ids an archive lists, kept when each is exactly a store extension id
-// (32 letters a to p).
+// The ids an archive lists, kept when each is exactly a store extension id.
 std::vector<std::string> restorable_ext_ids(const std::vector<std::string>& ids);
 
 }  // namespace vesk

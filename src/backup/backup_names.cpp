@@ -9,16 +9,6 @@ namespace vesk {
 
 namespace fs = std::filesystem;
 
-bool is_backup_safe_name(std::string_view name) {
-  if (name.empty() || name.find("..") != std::string_view::npos) return false;
-  for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '.' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 std::string backup_stamp(std::uint64_t unix_seconds) {
   const std::time_t t = static_cast<std::time_t>(unix_seconds);
   std::tm tm{};
@@ -42,9 +32,8 @@ std::string archive_name(const fs::path& dir, std::string_view kind, std::uint64
 }
 
 std::optional<fs::path> resolve_backup(const fs::path& root, std::string_view name) {
-  if (!is_backup_safe_name(name) || !name.ends_with("veskbak")) return std::nullopt;
   const fs::path dir = root / kBackupFolder;
-  if (!is_regular_file_in(dir, name)) return std::nullopt;
+  if (!name.ends_with(kBackupExtension) || !is_regular_file_in(dir, name)) return std::nullopt;
   return dir / std::string(name);
 }
 

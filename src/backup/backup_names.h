@@ -13,10 +13,6 @@ namespace vesk {
 inline constexpr std::string_view kBackupFolder = "sauvegardes";
 inline constexpr std::string_view kBackupExtension = ".veskbak";
 
-// A name an archive may carry or name inside it: not empty, no "..", only
-// ASCII letters, digits, "-", "." and "_" (no space, no slash).
-bool is_backup_safe_name(std::string_view name);
-
 // The creation time in UTC as eight digits, "-", six digits.
 std::string backup_stamp(std::uint64_t unix_seconds);
 
@@ -29,7 +25,7 @@ std::string free_archive_name(const std::filesystem::path& dir, std::string_view
 std::string archive_name(const std::filesystem::path& dir, std::string_view kind,
                          std::uint64_t unix_seconds);
 
-// The archive a page names: a safe name ending in "veskbak" that is a
+// The archive a page names: a safe name ending in ".veskbak" that is a
 // regular file of root's backup folder; otherwise nothing.
 std::optional<std::filesystem::path> resolve_backup(const std::filesystem::path& root,
                                                     std::string_view name);

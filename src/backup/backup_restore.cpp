@@ -1,14 +1,15 @@
 #include "backup/backup_restore.h"
 
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "backup/backup_check.h"
 #include "backup/backup_list.h"
 #include "backup/backup_names.h"
-#include "backup/backup_zip.h"
+#include "backup/backup_texts.h"
 #include "util/files.h"
+#include "util/text.h"
+#include "util/zip_read.h"
 
 namespace vesk {
 
@@ -16,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDamaged = "Sauvegarde abîmée ou trop grosse : rien n'a été changé.";
+using backup_text::kDamaged;
+using backup_text::kFailed;
+
 constexpr const char* kIcons = "icones";
 
 struct WorkPaths {
@@ -61,24 +64,16 @@ Result<void> move_file(const fs::path& from, const fs::path& to) {
   return {};
 }
 
-Result<void> sync_file(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) return fail("écriture impossible");
-  return {};
-}
-
 Result<std::vector<std::string>> apply_staged(const fs::path& root, const WorkPaths& w, bool with_vault,
                                               const RestoreFault& fault) {
   auto checked = check_backup(w.taken, with_vault);
   if (!checked) return fail(checked.error());
-  ZipPtr zip = open_zip_read(w.taken);
+  ZipPtr zip = open_zip_file(w.taken);
   if (!zip) return fail(kDamaged);
   std::error_code ec;
   fs::create_directories(w.fresh / kIcons, ec);
   fs::create_directories(w.old, ec);
-  if (ec) return fail("Échec : " + ec.message());
+  if (ec) return fail(std::string(kFailed) + ec.message());
 
   // 1. Every entry copied into the work folder, checked as it is read.
   for (const RestoreItem& item : checked->items) {
@@ -95,23 +90,17 @@ Result<std::vector<std::string>> apply_staged(const fs::path& root, const WorkPa
   if (checked->has_icons) targets.push_back(kIcons);
   std::string journal;
   for (const std::string& t : targets) journal += t + "\n";
-  if (!step(fault, "journal") || !sync_file(w.journal, journal)) return fail(kDamaged);
+  if (!step(fault, "journal") || !write_file_atomic(w.journal, journal)) return fail(kDamaged);
 
   // 3. Each old file aside, the new one in its place.
   for (const std::string& t : targets) {
     if (!step(fault, "old " + t)) return fail(kDamaged);
     if (present(root / t))
-      if (auto r = move_file(root / t, w.old / t); !r) return fail("Échec : " + r.error());
+      if (auto r = move_file(root / t, w.old / t); !r) return fail(std::string(kFailed) + r.error());
     if (!step(fault, "new " + t)) return fail(kDamaged);
-    if (auto r = move_file(w.fresh / t, root / t); !r) return fail("Échec : " + r.error());
+    if (auto r = move_file(w.fresh / t, root / t); !r) return fail(std::string(kFailed) + r.error());
   }
   return restorable_ext_ids(checked->exts);
-}
-
-std::string trimmed(std::string s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
 }  // namespace
@@ -120,18 +109,10 @@ Result<void> stage_restore(const fs::path& root, const fs::path& archive, bool w
   // The vault choice first: the archive is what marks a restore, so it is
   // never there without its choice beside it.
   if (auto r = write_file_atomic(root / kRestoreVaultFlag, with_vault ? "1" : "0"); !r) return r;
-  const fs::path target = root / kRestoreArchive;
-  fs::path temp = target;
-  temp.replace_extension("veskbak-tmp");
-  std::error_code ec;
-  fs::remove(temp, ec);
-  fs::copy_file(archive, temp, ec);
-  if (!ec) fs::rename(temp, target, ec);
-  if (ec) {
+  if (auto r = copy_file_atomic(archive, root / kRestoreArchive); !r) {
     std::error_code ignored;
-    fs::remove(temp, ignored);
     fs::remove(root / kRestoreVaultFlag, ignored);
-    return fail(ec.message());
+    return r;
   }
   return {};
 }
@@ -144,7 +125,7 @@ std::optional<RestoreOutcome> apply_pending_restore(const fs::path& root, const 
   if (!present(marker)) return std::nullopt;
 
   const fs::path flag = root / kRestoreVaultFlag;
-  const bool with_vault = trimmed(read_file(flag, 64).value_or("")) == "1";
+  const bool with_vault = trim_ascii(read_file(flag, 64).value_or("")) == "1";
   std::error_code ec;
   fs::remove(flag, ec);
 
@@ -155,7 +136,7 @@ std::optional<RestoreOutcome> apply_pending_restore(const fs::path& root, const 
     std::error_code ignored;
     fs::remove(marker, ignored);
     fs::remove_all(w.work, ignored);
-    return RestoreOutcome{fail("Échec : " + ec.message())};
+    return RestoreOutcome{fail(std::string(kFailed) + ec.message())};
   }
   auto result = apply_staged(root, w, with_vault, fault);
   if (!result) {
@@ -167,33 +148,26 @@ std::optional<RestoreOutcome> apply_pending_restore(const fs::path& root, const 
   return RestoreOutcome{std::move(*result)};
 }
 
-Result<std::string> import_backup(const fs::path& root, const fs::path& source, std::uint64_t now) {
-  auto m = read_backup_manifest(source);
-  if (!m) return fail("Ce fichier n'est pas une sauvegarde de vesk.");
-  if (auto checked = check_backup(source, true); !checked) return fail(checked.error());
+Result<BackupInfo> import_backup(const fs::path& root, const fs::path& source, std::uint64_t now) {
+  auto checked = check_backup(source, true);
+  if (!checked) return fail(checked.error());
   const fs::path dir = root / kBackupFolder;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return fail(ec.message());
   std::uint64_t created = now;
-  if (auto c = m->find("created"); c != m->end() && c->is_number_unsigned()) created = c->get<std::uint64_t>();
-  const std::string name = free_archive_name(dir, "vesk-importee-", backup_stamp(created));
-  const fs::path target = dir / name;
-  fs::path temp = target;
-  temp.replace_extension("tmp");
-  fs::remove(temp, ec);
-  fs::copy_file(source, temp, ec);
-  if (!ec) {
-    // Never over an archive that took the name meanwhile.
-    if (present(target)) ec = std::make_error_code(std::errc::file_exists);
-    else fs::rename(temp, target, ec);
+  if (auto c = checked->manifest.find("created"); c != checked->manifest.end() && c->is_number_unsigned())
+    created = c->get<std::uint64_t>();
+  const fs::path target = dir / free_archive_name(dir, "vesk-importee-", backup_stamp(created));
+  // Never over an archive that took the name meanwhile.
+  if (auto r = copy_file_atomic(source, target, false); !r) return fail(r.error());
+  auto info = read_backup_info(target);
+  if (!info) {
+    // The file changed under us between the check and the copy.
+    fs::remove(target, ec);
+    return fail(backup_text::kNotBackup);
   }
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return fail(ec.message());
-  }
-  return name;
+  return std::move(*info);
 }
 
 }  // namespace vesk

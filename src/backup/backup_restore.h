@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/backup_list.h"
 #include "util/result.h"
 
 namespace vesk {
@@ -21,7 +22,8 @@ inline constexpr std::string_view kRestoreVaultFlag = "restaurer.coffre";
 inline constexpr std::string_view kRestoreWork = "restauration";
 
 // Copies the archive to the data folder and writes the vault choice, for
-// the next start; the system's error text when it cannot.
+// the next start; the system's error text when it cannot, and then neither
+// is left there.
 Result<void> stage_restore(const std::filesystem::path& root, const std::filesystem::path& archive,
                            bool with_vault);
 
@@ -46,9 +48,10 @@ using RestoreFault = std::function<bool(std::string_view step)>;
 std::optional<RestoreOutcome> apply_pending_restore(const std::filesystem::path& root,
                                                     const RestoreFault& fault = {});
 
-// Copies an archive from elsewhere into the backup folder under the name
-// "vesk-importee-" + its creation stamp; the new name, or the error text.
-Result<std::string> import_backup(const std::filesystem::path& root,
+// Checks an archive from elsewhere as a restore would, and copies it into
+// the backup folder under the name "vesk-importee-" + its creation stamp;
+// the new archive as the list shows it, or the text for the person.
+Result<BackupInfo> import_backup(const std::filesystem::path& root,
                                   const std::filesystem::path& source, std::uint64_t now);
 
 }  // namespace vesk

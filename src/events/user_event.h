@@ -46,7 +46,15 @@ struct CaptureExclusion { bool on; };
 struct GameIcon { std::uint64_t game; std::optional<IconBytes> icon; };
 // The extension's id always, failed checks included; result as above.
 struct ExtUpdateResult { std::string id; Result<std::string> result; bool last; };
-struct BackupDone { std::string kind; bool error; std::string text; };
+// An archive written (the archive's file name, or the error text); when
+// written, what the backup list gains and loses with it.
+struct WrittenBackup;
+struct BackupDone {
+  std::string kind;
+  bool error;
+  std::string text;
+  std::shared_ptr<const WrittenBackup> written;
+};
 struct AudioDevice { std::string id; std::string name; };
 // reachable: a sound server answered (the list is empty when none does).
 struct AudioDevices { std::vector<AudioDevice> devices; std::string default_id; bool reachable = true; };
@@ -76,6 +84,10 @@ struct CleanupPlanned { std::uint64_t pass; std::shared_ptr<PlannedPass> planned
 // A message of the password manager's script in a tab (its own script
 // world: page scripts cannot send these).
 struct LoginMessage { TabId tab; std::string body; };
+// Other backup work done off the UI thread: an archive checked for a
+// restore and staged, imported or exported, archived vaults looked at.
+struct BackupWork;
+struct BackupWorkDone { std::shared_ptr<BackupWork> work; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
@@ -85,8 +97,9 @@ using UserEvent = std::variant<
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
     AudioDevices, FullScreenChanged, AudioDeviceSaved, VaultWorkDone, FileChosen,
     WebProcessGone, PageStateChanged, FindCounted, PageCommitted,
-    LoadFailed, SiteDataListed, SiteDataCleared, CleanupPlanned, LoginMessage>;
+    LoadFailed, SiteDataListed, SiteDataCleared, CleanupPlanned, LoginMessage,
+    BackupWorkDone>;
 
-static_assert(std::variant_size_v<UserEvent> == 37);
+static_assert(std::variant_size_v<UserEvent> == 38);
 
 }  // namespace vesk

@@ -1,28 +1,24 @@
 #include "extensions/zip_extract.h"
-#include "util/file_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "util/file_names.h"
+#include "util/files.h"
+#include "util/zip_read.h"
+
 namespace vesk {
 
 namespace {
-
-struct ZipClose {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct ZipFileClose {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
 
 class Fd {
  public:
@@ -41,19 +37,6 @@ class Fd {
 
 Result<void> failed_extraction(const std::string& why) {
   return fail("extraction impossible (" + why + ")");
-}
-
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 // Creates each folder of `relative` below `root`, one level at a time, never
@@ -99,22 +82,9 @@ bool is_reserved_top_level_name(std::string_view relative_name) {
 }
 
 Result<void> extract_zip(std::string_view archive, const fs::path& folder, const UnpackLimits& limits) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
-  if (!source) {
-    std::string why = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return fail("archive illisible (" + why + ")");
-  }
-  std::unique_ptr<zip_t, ZipClose> zip(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-  if (!zip) {
-    zip_source_free(source);
-    std::string why = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return fail("archive illisible (" + why + ")");
-  }
-  zip_error_fini(&error);
+  auto opened = open_zip_bytes(archive);
+  if (!opened) return fail("archive illisible (" + opened.error() + ")");
+  ZipPtr zip = std::move(*opened);
 
   zip_int64_t count = zip_get_num_entries(zip.get(), 0);
   if (count < 0) return fail("archive illisible (" + std::string(zip_strerror(zip.get())) + ")");
@@ -161,10 +131,8 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
     entries.push_back({static_cast<zip_uint64_t>(i), std::move(name), is_folder});
   }
 
-  // Second pass: write. The count of bytes actually inflated is what is
-  // capped, whatever the headers announced.
+  // Second pass: write.
   std::uint64_t written = 0;
-  std::vector<char> buffer(1 << 16);
   for (const Entry& e : entries) {
     if (is_reserved_top_level_name(e.name)) continue;
     fs::path relative(e.name);
@@ -182,18 +150,17 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
       if (errno == EEXIST) return failed_extraction("entrée en double : " + e.name);
       return failed_extraction(std::strerror(errno));
     }
-    std::unique_ptr<zip_file_t, ZipFileClose> in(zip_fopen_index(zip.get(), e.index, 0));
-    if (!in) return failed_extraction(zip_strerror(zip.get()));
-    for (;;) {
-      zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
-      if (n < 0) return failed_extraction(zip_file_strerror(in.get()));
-      if (n == 0) break;
-      written += static_cast<std::uint64_t>(n);
-      if (written > limits.max_total_bytes)
-        return failed_extraction("archive trop volumineuse une fois décompressée");
-      if (!write_all(out.get(), buffer.data(), static_cast<std::size_t>(n)))
-        return failed_extraction(std::strerror(errno));
-    }
+    // The cap counts the bytes actually inflated, all entries together,
+    // whatever the headers announced.
+    auto copied = stream_zip_entry(zip.get(), e.index, std::numeric_limits<std::uint64_t>::max(),
+                                   [&](const char* p, std::size_t n) -> Result<void> {
+                                     written += n;
+                                     if (written > limits.max_total_bytes)
+                                       return fail("archive trop volumineuse une fois décompressée");
+                                     if (int err = write_all(out.get(), p, n)) return fail(std::strerror(err));
+                                     return {};
+                                   });
+    if (!copied) return failed_extraction(copied.error());
     if (::close(out.release()) != 0) return failed_extraction(std::strerror(errno));
   }
   return {};

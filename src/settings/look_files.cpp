@@ -14,6 +14,7 @@
 #include "settings/palette.h"
 #include "util/text.h"
 #include "util/file_names.h"
+#include "util/files.h"
 
 namespace vesk {
 
@@ -57,24 +58,6 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
-
-// Moves from into to unless to exists. false with EEXIST when taken.
-bool move_no_replace(const fs::path& from, const fs::path& to, int& err) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-    err = errno;
-    return false;
-  }
-#endif
-  // Filesystems without the flag: a hard link refuses an existing name too.
-  if (::link(from.c_str(), to.c_str()) != 0) {
-    err = errno;
-    return false;
-  }
-  ::unlink(from.c_str());
-  return true;
-}
 
 }  // namespace
 

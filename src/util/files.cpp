@@ -1,6 +1,7 @@
 #include "util/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +70,26 @@ fs::path temp_path_for(const fs::path& target) {
   return tmp;
 }
 
-Result<void> write_file_atomic(const fs::path& asked, std::string_view bytes, FileAccess access) {
+int write_all(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+namespace {
+
+// One save of a target through its temporary name: `fill` writes the bytes
+// to the open descriptor (0 or an errno); then flush, close and rename (or,
+// with replace false, a move that never takes a name already there).
+template <class Fill>
+Result<void> save_through_temp(const fs::path& asked, bool replace, FileAccess access, Fill&& fill) {
   const fs::path target = written_path(asked);
   const fs::path tmp = temp_path_for(target);
   target_locks().lock(target);
@@ -84,18 +104,9 @@ Result<void> write_file_atomic(const fs::path& asked, std::string_view bytes, Fi
     ::unlink(tmp.c_str());
     return fail(std::strerror(e));
   };
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return give_up(e);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (int e = fill(fd)) {
+    ::close(fd);
+    return give_up(e);
   }
   // The mode is set whole: the umask may not take a program's right to run.
   const mode_t mode = access == FileAccess::Program ? 0755 : access == FileAccess::Readable ? 0644 : 0600;
@@ -108,8 +119,56 @@ Result<void> write_file_atomic(const fs::path& asked, std::string_view bytes, Fi
   int synced = ::fsync(fd) == 0 ? 0 : errno;
   int closed = ::close(fd) == 0 ? 0 : errno;
   if (synced || closed) return give_up(synced ? synced : closed);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return give_up(errno);
+  if (replace) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return give_up(errno);
+  } else if (int err = 0; !move_no_replace(tmp, target, err)) {
+    return give_up(err);
+  }
   return {};
+}
+
+}  // namespace
+
+Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, FileAccess access) {
+  return save_through_temp(target, true, access, [&](int fd) { return write_all(fd, bytes.data(), bytes.size()); });
+}
+
+Result<void> copy_file_atomic(const fs::path& from, const fs::path& to, bool replace) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(std::strerror(errno));
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } close_in{in};
+  return save_through_temp(to, replace, FileAccess::Owner, [&](int fd) {
+    std::vector<char> buf(std::size_t(1) << 16);
+    for (;;) {
+      ssize_t n = ::read(in, buf.data(), buf.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) return 0;
+      if (int e = write_all(fd, buf.data(), static_cast<std::size_t>(n))) return e;
+    }
+  });
+}
+
+bool move_no_replace(const fs::path& from, const fs::path& to, int& err) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    err = errno;
+    return false;
+  }
+#endif
+  // Filesystems without the flag: a hard link refuses an existing name too.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    err = errno;
+    return false;
+  }
+  ::unlink(from.c_str());
+  return true;
 }
 
 std::size_t remove_temp_leftovers(const fs::path& dir) {

@@ -28,6 +28,20 @@ enum class FileAccess { Owner, Readable, Program };
 Result<void> write_file_atomic(const fs::path& target, std::string_view bytes,
                                FileAccess access = FileAccess::Owner);
 
+// Writes every byte to an open descriptor (again after an interruption);
+// 0, or the errno of the write that failed.
+int write_all(int fd, const char* bytes, std::size_t size);
+
+// Copies from to to through to's temporary name, flushed, then renamed into
+// place: a failed copy never leaves half a file under the target's name.
+// With replace false, a file already at to is never replaced (the error
+// text of EEXIST). The system's error text on failure.
+Result<void> copy_file_atomic(const fs::path& from, const fs::path& to, bool replace = true);
+
+// Renames from to to unless something is already there. false with err set
+// (EEXIST when the name is taken).
+bool move_no_replace(const fs::path& from, const fs::path& to, int& err);
+
 // Start-up: removes the temporary files that interrupted saves left in dir
 // (regular files only, not folders, not links). Returns how many went.
 std::size_t remove_temp_leftovers(const fs::path& dir);

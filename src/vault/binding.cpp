@@ -33,16 +33,39 @@ std::optional<std::string> protect_secret(SecretStore* store, const Secret& secr
   return blob;
 }
 
-std::optional<Secret> unprotect_secret(SecretStore* store, std::string_view blob) {
-  if (store == nullptr || blob.size() < Nonce{}.size() + kTagSize) return std::nullopt;
-  VaultKey wrap;
-  if (store->wrap_key(wrap.bytes, /*create=*/false) != WrapKeyStatus::Found) return std::nullopt;
+namespace {
+
+// The secret of a blob sealed under wrap, or nothing.
+std::optional<Secret> open_seal(const VaultKey& wrap, std::string_view blob) {
+  if (blob.size() < Nonce{}.size() + kTagSize) return std::nullopt;
   Nonce nonce{};
   std::memcpy(nonce.data(), blob.data(), nonce.size());
   Secret out;
   if (!aead_open(out, as_bytes(blob.substr(nonce.size())), as_bytes(kWrapConstant), nonce, wrap.bytes))
     return std::nullopt;
   return out;
+}
+
+}  // namespace
+
+std::optional<Secret> unprotect_secret(SecretStore* store, std::string_view blob) {
+  if (store == nullptr || blob.size() < Nonce{}.size() + kTagSize) return std::nullopt;
+  VaultKey wrap;
+  if (store->wrap_key(wrap.bytes, /*create=*/false) != WrapKeyStatus::Found) return std::nullopt;
+  return open_seal(wrap, blob);
+}
+
+SealOwner seal_owner(SecretStore* store, std::string_view blob) {
+  if (store == nullptr) return SealOwner::Unknown;
+  VaultKey wrap;
+  switch (store->wrap_key(wrap.bytes, /*create=*/false)) {
+    case WrapKeyStatus::Found:
+      return open_seal(wrap, blob) ? SealOwner::ThisAccount : SealOwner::OtherAccount;
+    case WrapKeyStatus::Missing:
+      return SealOwner::OtherAccount;
+    default:
+      return SealOwner::Unknown;
+  }
 }
 
 }  // namespace vesk

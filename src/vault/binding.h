@@ -26,4 +26,11 @@ std::optional<std::string> protect_secret(SecretStore* store, const Secret& secr
 // blob was not sealed under this user's key.
 std::optional<Secret> unprotect_secret(SecretStore* store, std::string_view blob);
 
+// Whose a sealed machine secret is, as far as this account can tell: its
+// wrap key opens it (this account), or this account has no wrap key or one
+// that does not open it (another account or computer); unknown while the
+// key store cannot be reached.
+enum class SealOwner { ThisAccount, OtherAccount, Unknown };
+SealOwner seal_owner(SecretStore* store, std::string_view blob);
+
 }  // namespace vesk

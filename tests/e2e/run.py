@@ -17,6 +17,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zipfile
 
 VESK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "build/vesk"
 
@@ -1124,6 +1125,85 @@ class VeskCase(unittest.TestCase):
         self.assertEqual(p.returncode, 0)
         self.assertGreater(elapsed, 0.7)
         self.assertLess(elapsed, 3.0)
+
+
+    def archives(self):
+        """The backups in the data folder's backup folder."""
+        try:
+            return sorted(n for n in os.listdir(os.path.join(self.dir, "Vesk-data", "sauvegardes"))
+                          if n.endswith(".veskbak"))
+        except OSError:
+            return []
+
+    def theme_on_disk(self):
+        try:
+            with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), encoding="utf-8") as f:
+                return json.load(f).get("theme")
+        except (OSError, ValueError):
+            return None
+
+    def running_copies(self):
+        """The processes of this test's copy of the program, also those the
+        program started itself (a restart is no child of the test)."""
+        pids = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.readlink(f"/proc/{pid}/exe") == self.exe:
+                    pids.append(int(pid))
+            except OSError:
+                pass
+        return pids
+
+    def kill_running_copies(self):
+        for pid in self.running_copies():
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+
+    # In the settings panel: the Apparence and Sauvegarde pages in the
+    # column, the Papier theme, "Créer une sauvegarde", and the first row's
+    # "Restaurer" (where the confirming "Restaurer" then stands).
+    PANEL_APPEARANCE = (139, 240)
+    PANEL_BACKUP = (143, 456)
+    THEME_PAPIER = (951, 282)
+    BACKUP_CREATE = (507, 329)
+    BACKUP_FIRST_RESTORE = (1023, 477)
+
+    def test_a_restored_backup_comes_back_through_the_restart(self):
+        self.addCleanup(self.kill_running_copies)
+        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+            f.write('{"lang": "fr", "theme": "rose", "backup_auto": false}')  # only the test's backups
+        p = self.start("vesk://sauvegarde")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        self.settled("backup-page", least=2)
+        self.click_at(*self.BACKUP_CREATE)
+        self.assertTrue(wait_for(lambda: len(self.archives()) == 1, 30), "no backup was made")
+        made = self.archives()[0]
+        # The theme changes afterwards, from its page; then the backup is
+        # restored from its own.
+        self.click_at(*self.PANEL_APPEARANCE)
+        self.settled("appearance", least=1)
+        self.click_at(*self.THEME_PAPIER)
+        self.assertTrue(wait_for(lambda: self.theme_on_disk() == "papier", 10), "the theme did not change")
+        self.click_at(*self.PANEL_BACKUP)
+        self.settled("restore-page", least=1)
+        self.click_at(*self.BACKUP_FIRST_RESTORE)
+        time.sleep(1)
+        self.shot("restore-asked")
+        self.click_at(*self.BACKUP_FIRST_RESTORE)  # "Restaurer" again, to confirm
+        # The browser saves the present state, closes and starts again by itself.
+        p.wait(timeout=30)
+        self.assertTrue(wait_for(lambda: self.running_copies(), 30), "vesk did not start again")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30), "no window after the restart")
+        self.assertEqual(self.theme_on_disk(), "rose")
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "Vesk-data", "restaurer.veskbak")))
+        # The safety backup holds the state from before the restore.
+        before = [n for n in self.archives() if n.startswith("vesk-avant-")]
+        self.assertEqual(len(before), 1, self.archives())
+        self.assertIn(made, self.archives())
+        with zipfile.ZipFile(os.path.join(self.dir, "Vesk-data", "sauvegardes", before[0])) as z:
+            self.assertEqual(json.loads(z.read("reglages.json"))["theme"], "papier")
 
 
     # The installer's own places under a home, links not followed.

@@ -77,6 +77,18 @@ test("the controls send the backup commands; the vault switch stays in the page"
   }
 });
 
+test("another account's vault is said in its row and never offered to restore", () => {
+  const other = "Ce coffre est lié à un autre PC ou un autre compte.";
+  const list = [Object.assign({}, LIST[0], { foreign: true }), LIST[2]];
+  const p = loadPanel(snapshot({ backup: { busy: false, auto: true, list, foreign_text: other } }));
+  assert.equal(sub(p, 0), "Manuelle · 2 Ko · " + other + " · 2 extension(s)");
+  assert.equal(sub(p, 2), "Avant restauration · 812 o · avec le coffre");
+  rowOf(p, LIST[0].name).querySelector('[data-act="bkaskrestore"]').click();
+  assert.deepEqual(acts(p, 0), ["bkrestore", "cancel"]);
+  rowOf(p, LIST[2].name).querySelector('[data-act="bkaskrestore"]').click();
+  assert.deepEqual(acts(p, 2), ["bkrestore", "bkrestorevault", "cancel"]);
+});
+
 test("the page reads in English with the pack", async () => {
   const p = loadPanel(snapshot(), { i18n: englishScript() });
   await settle();

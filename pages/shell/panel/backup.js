@@ -11,7 +11,7 @@ let confirmRestore = "";     // archive whose restore choice is open
 
 const backupList = () => arr(obj(S.backup).list).filter((b) => b && typeof b === "object" && str(b.name))
   .map((b) => ({ name: str(b.name), kind: str(b.kind), created: uint(b.created), size: uint(b.size),
-                 vault: b.vault === true, exts: uint(b.exts) }));
+                 vault: b.vault === true, exts: uint(b.exts), foreign: b.foreign === true }));
 
 function backupKind(b) {
   if (b.name.startsWith("vesk-importee-")) return "Importée";
@@ -32,11 +32,12 @@ function backupDate(secs) {
 
 function backupRow(b) {
   const sub = [backupKind(b), byteText(b.size)];
-  if (b.vault) sub.push("avec le coffre");
+  // Another account's vault would not open here: said, and not offered.
+  if (b.vault) sub.push(b.foreign ? str(obj(S.backup).foreign_text) : "avec le coffre");
   if (b.exts) sub.push(b.exts + " extension(s)");
   const acts = confirmRestore === b.name
     ? [button("Restaurer", "primary", "bkrestore", b.name),
-       b.vault ? button("Avec le coffre", "", "bkrestorevault", b.name) : null,
+       b.vault && !b.foreign ? button("Avec le coffre", "", "bkrestorevault", b.name) : null,
        button("Annuler", "quiet", "cancel")]
     : [button("Restaurer", "", "bkaskrestore", b.name),
        iconButton(ICON.export, "Exporter…", "bkexport", b.name),

@@ -1,23 +1,23 @@
 #include "main/backup/backup_feature.h"
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 #include <utility>
 
-#include "backup/backup_check.h"
 #include "backup/backup_names.h"
 #include "backup/backup_restore.h"
+#include "backup/backup_texts.h"
 #include "backup/backup_write.h"
 #include "extensions/installed.h"
 #include "favs/favs_file.h"
 #include "games/games_file.h"
-#include "main/app/quit.h"
+#include "main/backup/backup_jobs.h"
 #include "main/extensions/extensions_feature.h"
 #include "main/ipc/toast.h"
 #include "main/state/snapshots.h"
 #include "settings/i18n/language.h"
 #include "settings/settings_file.h"
+#include "vault/vault_texts.h"
 
 namespace vesk {
 
@@ -28,20 +28,9 @@ namespace {
 constexpr const char* kExportPurpose = "backup.export";
 constexpr const char* kImportPurpose = "backup.import";
 constexpr Millis kAutoBackupDelay{5000};
-
-std::uint64_t now_seconds(const AppState& s) {
-  if (s.backup.clock) return s.backup.clock();
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
-}
+constexpr Millis kReinstallRetry{1000};
 
 fs::path backup_dir(const AppState& s) { return s.data_dir.root / kBackupFolder; }
-
-const std::vector<BackupInfo>& backups(AppState& s) {
-  if (!s.backup.list_cache) s.backup.list_cache = list_backups(s.data_dir.root);
-  return *s.backup.list_cache;
-}
 
 // The installed extensions that came from the store, in the installed order.
 std::vector<std::string> store_extension_ids(const AppState& s) {
@@ -78,8 +67,7 @@ void cmd_auto(AppState& s, const IpcMessage& m) {
 void cmd_delete(AppState& s, const IpcMessage& m) {
   if (auto path = resolve_backup(s.data_dir.root, text_arg(m.body, "name"))) {
     std::error_code ec;
-    fs::remove(*path, ec);
-    s.backup.list_cache.reset();
+    if (fs::remove(*path, ec)) list_remove(s, path->filename().string());
   }
   push_panel_state(s);
 }
@@ -117,15 +105,7 @@ void cmd_folder(AppState& s, const IpcMessage&) {
 void cmd_restore(AppState& s, const IpcMessage& m) {
   auto path = resolve_backup(s.data_dir.root, text_arg(m.body, "name"));
   if (!path || s.backup.busy) return;
-  const bool vault = flag_arg(m.body, "vault").value_or(false);
-  // Refused before anything changes: an archive that would not restore whole
-  // never restarts the browser.
-  if (auto checked = check_backup(*path, vault); !checked) {
-    toast(s, checked.error());
-    return;
-  }
-  s.backup.pending_restore = PendingRestore{*path, vault};
-  start_backup(s, "avant", true);
+  start_restore_check(s, *path, flag_arg(m.body, "vault").value_or(false));
 }
 
 void cmd_import(AppState& s, const IpcMessage&) {
@@ -142,58 +122,39 @@ constexpr Command kCommands[] = {
     {"backup.import", cmd_import},
 };
 
-// Copies through a temporary name beside the target: a failed copy never
-// leaves a half archive over a file the person had there.
-Result<void> copy_out(const fs::path& from, const fs::path& to) {
-  fs::path temp = to;
-  temp += ".part";
-  std::error_code ec;
-  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temp, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return fail(ec.message());
-  }
-  return {};
-}
-
-void continue_restore(AppState& s) {
-  PendingRestore p = std::move(*s.backup.pending_restore);
-  s.backup.pending_restore.reset();
-  if (auto r = stage_restore(s.data_dir.root, p.archive, p.vault); !r) {
-    toast(s, "Échec : " + r.error());
-    push_panel_state(s);
-    return;
-  }
-  toast(s, "Restauration : vesk redémarre…");
-  request_quit(s, true);
-}
-
 void backup_done(AppState& s, const BackupDone& e) {
   s.backup.busy = false;
-  s.backup.list_cache.reset();
-  if (s.backup.pending_restore) return continue_restore(s);
-  if (e.kind == "manuelle") toast(s, e.error ? "Échec : " + e.text : std::string("Sauvegarde créée"));
+  if (e.written) {
+    list_add(s, e.written->info);
+    for (const std::string& name : e.written->pruned) list_remove(s, name);
+  }
+  if (s.backup.pending_restore) {
+    PendingRestore p = std::move(*s.backup.pending_restore);
+    s.backup.pending_restore.reset();
+    // Without its safety backup a restore does not go on: the person could
+    // not come back to what they have now.
+    if (e.error) {
+      toast(s, std::string(backup_text::kFailed) + e.text);
+      push_panel_state(s);
+      return;
+    }
+    return start_staging(s, std::move(p));
+  }
+  if (e.kind == "manuelle")
+    toast(s, e.error ? std::string(backup_text::kFailed) + e.text : std::string("Sauvegarde créée"));
   push_panel_state(s);
 }
 
 void file_chosen(AppState& s, const FileChosen& e) {
   if (!e.path) return;
-  if (e.purpose == kImportPurpose) {
-    auto r = import_backup(s.data_dir.root, *e.path, now_seconds(s));
-    toast(s, r ? std::string("Sauvegarde importée") : r.error());
-  } else if (auto name = std::string_view(e.purpose).substr(std::string_view(kExportPurpose).size() + 1);
-             auto from = resolve_backup(s.data_dir.root, name)) {
-    auto r = copy_out(*from, *e.path);
-    toast(s, r ? std::string("Sauvegarde exportée") : "Échec : " + r.error());
-  }
-  s.backup.list_cache.reset();
-  push_panel_state(s);
+  if (e.purpose == kImportPurpose) return start_import(s, *e.path);
+  const auto name = std::string_view(e.purpose).substr(std::string_view(kExportPurpose).size() + 1);
+  if (auto from = resolve_backup(s.data_dir.root, name)) start_export(s, *from, *e.path);
 }
 
 void on_event(AppState& s, UserEvent& event) {
   if (auto* e = std::get_if<BackupDone>(&event)) return backup_done(s, *e);
+  if (auto* e = std::get_if<BackupWorkDone>(&event)) return backup_work_done(s, *e->work);
   if (auto* e = std::get_if<FileChosen>(&event)) {
     if (e->purpose == kImportPurpose || e->purpose.starts_with(std::string(kExportPurpose) + ":"))
       file_chosen(s, *e);
@@ -201,6 +162,7 @@ void on_event(AppState& s, UserEvent& event) {
 }
 
 void start(AppState& s) {
+  remove_backup_leftovers(s.data_dir.root);
   if (s.backup.restored) {
     const auto& r = s.backup.restored->result;
     if (r) {
@@ -221,8 +183,6 @@ void start(AppState& s) {
   s.backup.auto_at = s.platform->loop().now() + kAutoBackupDelay;
 }
 
-constexpr Millis kReinstallRetry{1000};
-
 std::optional<TimePoint> timer(AppState& s, TimePoint now) {
   if (!s.backup.to_reinstall.empty()) {
     // One install batch at a time: while another runs, this one waits.
@@ -232,19 +192,22 @@ std::optional<TimePoint> timer(AppState& s, TimePoint now) {
   if (!s.backup.auto_at) return std::nullopt;
   if (now < *s.backup.auto_at) return s.backup.auto_at;
   s.backup.auto_at.reset();
-  if (s.settings.backup_auto && auto_backup_due(backups(s), now_seconds(s))) start_backup(s, "auto", true);
+  if (s.settings.backup_auto && auto_backup_due(backups(s), backup_now(s))) start_backup(s, "auto", true);
   return std::nullopt;
 }
 
-bool busy(const AppState& s) { return s.backup.busy; }
+bool busy(const AppState& s) { return s.backup.busy || s.backup.copies > 0; }
 
 void panel(AppState& s, OrderedJson& j) {
   OrderedJson list = OrderedJson::array();
-  for (const BackupInfo& b : backups(s))
+  for (const BackupInfo& b : backups(s)) {
+    auto foreign = s.backup.foreign_vaults.find(b.name);
     list.push_back({{"name", b.name}, {"kind", b.kind}, {"created", b.created}, {"size", b.size},
-                    {"vault", b.vault}, {"exts", b.exts}, {"version", b.version}});
+                    {"vault", b.vault}, {"exts", b.exts}, {"version", b.version},
+                    {"foreign", foreign != s.backup.foreign_vaults.end() && foreign->second}});
+  }
   j["backup"] = {{"busy", s.backup.busy}, {"auto", s.settings.backup_auto}, {"list", std::move(list)},
-                 {"dir", backup_dir(s).string()}};
+                 {"dir", backup_dir(s).string()}, {"foreign_text", std::string(vault_text::kOtherMachine)}};
 }
 
 }  // namespace
@@ -253,7 +216,7 @@ void apply_restore_at_start(AppState& s) { s.backup.restored = apply_pending_res
 
 void start_backup(AppState& s, const std::string& kind, bool with_vault) {
   if (s.backup.busy) return;
-  // The three files written now from memory; the worker gets these very
+  // The three files as they are in memory: the worker gets these very
   // bytes, never a file the UI thread may be rewriting while it reads.
   BackupJob job;
   job.root = s.data_dir.root;
@@ -261,19 +224,17 @@ void start_backup(AppState& s, const std::string& kind, bool with_vault) {
   job.settings = settings_text(s.settings);
   job.favs = favs_text(s.favourites.favs);
   job.games = games_text(s.games.games);
-  (void)save_settings(s);
-  (void)save_favs_file(s.data_dir.root / "favoris.json", s.favourites.favs);
-  save_games_file(s.data_dir.root / "gaming.json", s.games.games);
   job.look_files = look_file_names(s.settings);
   job.exts = store_extension_ids(s);
   if (with_vault) job.vault_file = s.data_dir.vault_file;
   s.backup.busy = true;
   push_panel_state(s);
   ProxyPtr proxy = s.proxy;
-  const std::uint64_t now = now_seconds(s);
+  const std::uint64_t now = backup_now(s);
   s.workers.run([proxy, job = std::move(job), now] {
     auto r = write_backup(job, now);
-    proxy->post(BackupDone{job.kind, !r, r ? *r : r.error()});
+    if (r) proxy->post(BackupDone{job.kind, false, r->info.name, std::make_shared<WrittenBackup>(std::move(*r))});
+    else proxy->post(BackupDone{job.kind, true, r.error(), nullptr});
   });
 }
 

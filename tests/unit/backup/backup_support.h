@@ -2,6 +2,9 @@
 // Shared pieces of the backup tests: a temporary data folder, file helpers,
 // and a small ZIP writer that can make the archives a crafted file would be
 // (names twice, paths, wrong checksums), which no archive library writes.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -72,6 +75,48 @@ inline std::string manifest(bool vault, const std::string& exts = "[]", const st
   return "{\"app\":\"" + app + "\",\"created\":1700000000,\"exts\":" + exts +
          ",\"format\":1,\"kind\":\"manuelle\",\"vault\":" + (vault ? "true" : "false") +
          ",\"version\":\"3.0.0\"}";
+}
+
+// Bytes that do not compress.
+inline std::string noise(std::size_t size) {
+  std::string out;
+  std::mt19937 rng(7);
+  for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<char>(rng()));
+  return out;
+}
+
+// While it lives, writing a file past `bytes` fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit old_{};
+  sighandler_t old_handler_ = nullptr;
+};
+
+// The first bytes of a vault file (version 2) as the vault writes them;
+// with a seal, bound to the account whose key sealed it.
+inline std::string vault_file_bytes(const std::string& seal = "") {
+  std::string v = "VESKVLT2";
+  v.push_back(seal.empty() ? 0 : 1);
+  v += std::string(12 + 16 + 24, '\0');  // costs, salt, nonce
+  le(v, seal.size(), 4);
+  v += seal;
+  v += std::string(48, 'c');  // the entries and their tag
+  return v;
 }
 
 }  // namespace vesk::test

@@ -12,15 +12,6 @@ namespace fs = std::filesystem;
 using test::put_file;
 using test::TempDir;
 
-TEST(BackupNames, SafeNames) {
-  const std::pair<const char*, bool> cases[] = {
-      {"vesk-manuelle-20240102-030405.veskbak", true}, {"fond-1.png", true}, {"a_b.C9", true},
-      {"", false}, {"..", false}, {"a..b", false}, {"mon fond.png", false}, {"a/b", false},
-      {"a\\b", false}, {"caf\xC3\xA9.png", false}, {"x\ty", false}, {"-", true},
-  };
-  for (auto [name, ok] : cases) EXPECT_EQ(is_backup_safe_name(name), ok) << name;
-}
-
 TEST(BackupNames, StampsAreUtc) {
   const std::pair<std::uint64_t, const char*> cases[] = {
       {0, "19700101-000000"}, {1700000000, "20231114-221320"}, {951782400, "20000229-000000"},
@@ -43,11 +34,12 @@ TEST(BackupNames, OnlyArchivesOfTheFolderResolve) {
   TempDir d;
   put_file(d / "sauvegardes/a.veskbak", "x");
   put_file(d / "sauvegardes/b.zip", "x");
+  put_file(d / "sauvegardes/cveskbak", "x");
   put_file(d / "reglages.veskbak", "x");
   fs::create_directories(d / "sauvegardes/dir.veskbak");
   fs::create_symlink(d / "reglages.veskbak", d / "sauvegardes/link.veskbak");
   const std::pair<const char*, bool> cases[] = {
-      {"a.veskbak", true},  {"b.zip", false},          {"missing.veskbak", false},
+      {"a.veskbak", true},  {"b.zip", false},          {"missing.veskbak", false}, {"cveskbak", false},
       {"../reglages.veskbak", false}, {"dir.veskbak", false}, {"link.veskbak", false}, {"", false},
   };
   for (auto [name, ok] : cases) EXPECT_EQ(resolve_backup(d.path(), name).has_value(), ok) << name;
@@ -141,6 +133,28 @@ TEST(BackupList, NewestFirstAndOnlyBackups) {
   EXPECT_EQ(list[0].size, fs::file_size(d / "sauvegardes/b.veskbak"));
 }
 
+TEST(BackupList, AnAddedArchiveTakesItsPlaceNewestFirst) {
+  const std::pair<std::uint64_t, std::vector<std::string>> cases[] = {
+      {40, {"new", "b", "c", "a"}}, {25, {"b", "new", "c", "a"}},
+      {20, {"b", "c", "new", "a"}}, {5, {"b", "c", "a", "new"}},
+  };
+  for (const auto& [created, want] : cases) {
+    std::vector<BackupInfo> list;
+    for (auto [name, at] : {std::pair{"b", 30}, std::pair{"c", 20}, std::pair{"a", 10}}) {
+      list.emplace_back();
+      list.back().name = name;
+      list.back().created = at;
+    }
+    BackupInfo b;
+    b.name = "new";
+    b.created = created;
+    insert_backup(list, b);
+    std::vector<std::string> names;
+    for (const BackupInfo& x : list) names.push_back(x.name);
+    EXPECT_EQ(names, want) << created;
+  }
+}
+
 TEST(BackupList, PruningKeepsSevenAutomaticOnes) {
   TempDir d;
   for (int i = 1; i <= 9; ++i)
@@ -151,7 +165,7 @@ TEST(BackupList, PruningKeepsSevenAutomaticOnes) {
            test::raw_zip({{"sauvegarde.json", R"({"app":"vesk","kind":"manuelle","created":0})"}}));
   put_file(d / "sauvegardes/v.veskbak",
            test::raw_zip({{"sauvegarde.json", R"({"app":"vesk","kind":"avant","created":0})"}}));
-  prune_auto_backups(d.path());
+  EXPECT_EQ(prune_auto_backups(d.path()), (std::vector<std::string>{"auto2.veskbak", "auto1.veskbak"}));
   EXPECT_FALSE(fs::exists(d / "sauvegardes/auto1.veskbak"));
   EXPECT_FALSE(fs::exists(d / "sauvegardes/auto2.veskbak"));
   for (int i = 3; i <= 9; ++i) EXPECT_TRUE(fs::exists(d / ("sauvegardes/auto" + std::to_string(i) + ".veskbak")));

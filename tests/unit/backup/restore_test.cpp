@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "backup/backup_check.h"
+#include "backup/backup_list.h"
 #include "backup/backup_restore.h"
 #include "backup/backup_write.h"
 #include "backup_support.h"
@@ -156,7 +157,14 @@ TEST(Restore, BadArchivesChangeNothing) {
   std::vector<RawEntry> many{{"sauvegarde.json", m}};
   for (int i = 0; i < 10000; ++i) many.push_back({"icones/" + std::to_string(i) + ".png", "x"});
   const std::string good = new_archive();
-  const std::pair<const char*, std::string> cases[] = {
+  // Each case, and whether the check before the restart already refuses it
+  // (a damaged entry is found only when it is read, at the start).
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool refused_by_check = true;
+  };
+  const Case cases[] = {
       {"not a zip", "just text"},
       {"truncated", good.substr(0, good.size() / 2)},
       {"no manifest", raw_zip({{"reglages.json", "new"}})},
@@ -169,15 +177,16 @@ TEST(Restore, BadArchivesChangeNothing) {
       {"absolute", raw_zip({{"sauvegarde.json", m}, {"/tmp/x", "new"}})},
       {"sub folder", raw_zip({{"sauvegarde.json", m}, {"fichiers/a/fond-1.png", "new"}})},
       {"backslash", raw_zip({{"sauvegarde.json", m}, {"..\\reglages.json", "new"}})},
+      {"not utf-8", raw_zip({{"sauvegarde.json", m}, {"icones/\xff.png", "new"}})},
       {"damaged entry", raw_zip({{"sauvegarde.json", m}, {"favoris.json", "new favs"},
-                                 {"reglages.json", "new", true}})},
+                                 {"reglages.json", "new", true}}), false},
   };
-  for (const auto& [what, bytes] : cases) {
+  for (const auto& [what, bytes, refused_by_check] : cases) {
     TempDir d;
     old_state(d.path());
     const auto before = tree_of(d.path());
     put_file(d / "x.veskbak", bytes);
-    EXPECT_FALSE(check_backup(d / "x.veskbak", true) && std::string(what) != "damaged entry") << what;
+    EXPECT_EQ(!check_backup(d / "x.veskbak", true), refused_by_check) << what;
     fs::remove(d / "x.veskbak");
     stage(d.path(), bytes, true);
     auto out = apply_pending_restore(d.path());
@@ -185,6 +194,37 @@ TEST(Restore, BadArchivesChangeNothing) {
     ASSERT_FALSE(out->result) << what;
     EXPECT_FALSE(out->result.error().empty());
     EXPECT_EQ(tree_of(d.path()), before) << what;
+  }
+}
+
+// The vault a restore would take, when it is bound to an account, comes
+// with its seal, so that another account's vault can be refused; the list
+// shows the same.
+TEST(Restore, ABoundVaultComesWithItsSeal) {
+  struct Case {
+    const char* what;
+    std::string vault;
+    bool asked;
+    std::optional<std::string> checked, listed;
+  };
+  const std::string seal(72, 's');
+  const Case cases[] = {
+      {"bound", test::vault_file_bytes(seal), true, seal, seal},
+      {"not asked", test::vault_file_bytes(seal), false, std::nullopt, seal},
+      {"not bound", test::vault_file_bytes(), true, std::nullopt, std::nullopt},
+      {"first version", "VESKVLT1" + std::string(80, 'v'), true, std::nullopt, std::nullopt},
+      {"damaged", "VESKVLT2", true, std::nullopt, std::nullopt},
+  };
+  for (const auto& [what, vault, asked, want_checked, want_listed] : cases) {
+    TempDir d;
+    put_file(d / "sauvegardes/a.veskbak",
+             raw_zip({{"sauvegarde.json", test::manifest(true)}, {"coffre.vesk", vault}}));
+    auto checked = check_backup(d / "sauvegardes/a.veskbak", asked);
+    ASSERT_TRUE(checked) << what;
+    EXPECT_EQ(checked->vault_seal, want_checked) << what;
+    auto listed = list_backups(d.path());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].vault_seal, want_listed) << what;
   }
 }
 
@@ -213,15 +253,17 @@ TEST(Import, NamedAfterTheArchivesCreation) {
   auto a = import_backup(d.path(), d / "a.veskbak", 5);
   auto b = import_backup(d.path(), d / "a.veskbak", 5);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(*a, "vesk-importee-20231114-221320.veskbak");
-  EXPECT_EQ(*b, "vesk-importee-20231114-221320-2.veskbak");
-  EXPECT_EQ(get_file(d / "sauvegardes" / *a), get_file(d / "a.veskbak"));
+  EXPECT_EQ(a->name, "vesk-importee-20231114-221320.veskbak");
+  EXPECT_EQ(b->name, "vesk-importee-20231114-221320-2.veskbak");
+  EXPECT_EQ(a->created, 1700000000u);
+  EXPECT_EQ(get_file(d / "sauvegardes" / a->name), get_file(d / "a.veskbak"));
+  EXPECT_EQ(test::entries_of(d / "sauvegardes"), (std::vector<std::string>{b->name, a->name}));  // nothing else left
   for (const char* created : {"-5", "1.5", "\"12\""}) {
     put_file(d / "c.veskbak",
              raw_zip({{"sauvegarde.json", std::string("{\"app\":\"vesk\",\"created\":") + created + "}"}}));
     auto c = import_backup(d.path(), d / "c.veskbak", 0);
     ASSERT_TRUE(c);
-    EXPECT_TRUE(c->starts_with("vesk-importee-19700101-000000")) << created;
+    EXPECT_TRUE(c->name.starts_with("vesk-importee-19700101-000000")) << created;
   }
 }
 
@@ -245,13 +287,13 @@ TEST(Restore, ABackupWrittenHereRestoresHere) {
   j.games = "kept games";
   j.look_files = {"fond-1.png"};
   j.vault_file = d / "coffre.vesk";
-  auto name = write_backup(j, 9);
-  ASSERT_TRUE(name);
+  auto written = write_backup(j, 9);
+  ASSERT_TRUE(written);
   const auto snapshot = tree_of(d.path());
   put_file(d / "reglages.json", "changed");
   put_file(d / "coffre.vesk", "changed vault");
   fs::remove_all(d / "icones");
-  ASSERT_TRUE(stage_restore(d.path(), d / "sauvegardes" / *name, true));
+  ASSERT_TRUE(stage_restore(d.path(), d / "sauvegardes" / written->info.name, true));
   auto out = apply_pending_restore(d.path());
   ASSERT_TRUE(out && out->result);
   auto now = tree_of(d.path());

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <ctime>
 
+#include "backup/backup_check.h"
+#include "backup/backup_format.h"
 #include "backup/backup_list.h"
 #include "backup/backup_write.h"
 #include "backup_support.h"
@@ -81,10 +81,11 @@ TEST(BackupWrite, EntriesInOrderCompressedAndStamped) {
   j.look_files = {"logo-1.png", "fond-2.png", "logo-1.png", "mon fond.png", "../coffre.vesk", "missing.png"};
   j.exts = {"aaaabbbbccccddddeeeeffffgggghhhh"};
   j.vault_file = d / "coffre.vesk";
-  auto name = write_backup(j, 1700000000);
-  ASSERT_TRUE(name) << name.error();
-  EXPECT_EQ(*name, "vesk-manuelle-20231114-221320.veskbak");
-  auto entries = read_entries(d / "sauvegardes" / *name);
+  auto written = write_backup(j, 1700000000);
+  ASSERT_TRUE(written) << written.error();
+  const std::string name = written->info.name;
+  EXPECT_EQ(name, "vesk-manuelle-20231114-221320.veskbak");
+  auto entries = read_entries(d / "sauvegardes" / name);
   std::vector<std::string> names;
   for (const Entry& e : entries) {
     names.push_back(e.name);
@@ -98,7 +99,13 @@ TEST(BackupWrite, EntriesInOrderCompressedAndStamped) {
   EXPECT_EQ(entries[1].bytes, *j.settings);
   EXPECT_EQ(entries[4].bytes, "background");
   EXPECT_EQ(entries[8].bytes, "vault bytes");
-  EXPECT_EQ(test::entries_of(d / "sauvegardes"), std::vector<std::string>{*name});
+  EXPECT_EQ(test::entries_of(d / "sauvegardes"), std::vector<std::string>{name});
+  // What the list shows of it comes with it, as the folder would give it.
+  EXPECT_EQ(written->info.kind, "manuelle");
+  EXPECT_EQ(written->info.created, 1700000000u);
+  EXPECT_TRUE(written->info.vault);
+  EXPECT_EQ(written->info.exts, 1u);
+  EXPECT_EQ(written->info.size, fs::file_size(d / "sauvegardes" / name));
 }
 
 TEST(BackupWrite, VaultAskedButAbsentIsSaidSo) {
@@ -106,9 +113,9 @@ TEST(BackupWrite, VaultAskedButAbsentIsSaidSo) {
   BackupJob j = job_at(d.path());
   j.vault_file = d / "coffre.vesk";
   j.settings.reset();
-  auto name = write_backup(j, 5);
-  ASSERT_TRUE(name);
-  auto entries = read_entries(d / "sauvegardes" / *name);
+  auto written = write_backup(j, 5);
+  ASSERT_TRUE(written);
+  auto entries = read_entries(d / "sauvegardes" / written->info.name);
   ASSERT_EQ(entries.size(), 3u);  // manifest, favourites, games
   EXPECT_EQ(entries[0].bytes, manifest_text(5, {}, "manuelle", false));
   EXPECT_EQ(entries[1].name, "favoris.json");
@@ -123,9 +130,9 @@ TEST(BackupWrite, LargeBackgroundIsLeftOut) {
   put_file(d / "logo-1.png", "logo");
   BackupJob j = job_at(d.path());
   j.look_files = {"fond-1.mp4", "logo-1.png"};
-  auto name = write_backup(j, 5);
-  ASSERT_TRUE(name);
-  auto entries = read_entries(d / "sauvegardes" / *name);
+  auto written = write_backup(j, 5);
+  ASSERT_TRUE(written);
+  auto entries = read_entries(d / "sauvegardes" / written->info.name);
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[4].name, "fichiers/logo-1.png");
 }
@@ -135,15 +142,18 @@ TEST(BackupWrite, TwoInTheSameSecond) {
   auto a = write_backup(job_at(d.path()), 0);
   auto b = write_backup(job_at(d.path()), 0);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(*a, "vesk-manuelle-19700101-000000.veskbak");
-  EXPECT_EQ(*b, "vesk-manuelle-19700101-000000-2.veskbak");
+  EXPECT_EQ(a->info.name, "vesk-manuelle-19700101-000000.veskbak");
+  EXPECT_EQ(b->info.name, "vesk-manuelle-19700101-000000-2.veskbak");
 }
 
 TEST(BackupWrite, EighthAutomaticBackupPrunesTheOldest) {
   TempDir d;
   ASSERT_TRUE(write_backup(job_at(d.path(), "manuelle"), 1));
   ASSERT_TRUE(write_backup(job_at(d.path(), "avant"), 2));
-  for (std::uint64_t t = 100; t < 108; ++t) ASSERT_TRUE(write_backup(job_at(d.path(), "auto"), t));
+  for (std::uint64_t t = 100; t < 107; ++t) ASSERT_TRUE(write_backup(job_at(d.path(), "auto"), t));
+  auto eighth = write_backup(job_at(d.path(), "auto"), 107);
+  ASSERT_TRUE(eighth);
+  EXPECT_EQ(eighth->pruned, std::vector<std::string>{"vesk-auto-19700101-000140.veskbak"});
   auto list = list_backups(d.path());
   ASSERT_EQ(list.size(), 9u);
   std::size_t autos = 0;
@@ -156,27 +166,49 @@ TEST(BackupWrite, EighthAutomaticBackupPrunesTheOldest) {
   EXPECT_EQ(autos, 7u);
 }
 
+// What cannot be restored does not go in: the archive stays within the
+// limits the check of a restore holds it to, and restores.
+TEST(BackupWrite, StaysWithinWhatARestoreAccepts) {
+  TempDir d;
+  for (std::size_t i = 0; i < kBackupMaxEntries + 100; ++i)
+    put_file(d / "icones" / (std::to_string(i) + ".png"), "icon");
+  BackupJob j = job_at(d.path());
+  j.settings = std::string(kBackupSideFileMax + 1, ' ');
+  auto written = write_backup(j, 5);
+  ASSERT_TRUE(written) << written.error();
+  const fs::path archive = d / "sauvegardes" / written->info.name;
+  auto entries = read_entries(archive);
+  ASSERT_EQ(entries.size(), kBackupMaxEntries);
+  EXPECT_EQ(entries[1].name, "favoris.json");  // the settings, too large, stayed out
+  auto checked = check_backup(archive, true);
+  ASSERT_TRUE(checked) << checked.error();
+  EXPECT_EQ(checked->items.size(), kBackupMaxEntries - 1);
+}
+
+TEST(BackupWrite, LeftoversOfInterruptedBackupsGoAtStart) {
+  TempDir d;
+  auto written = write_backup(job_at(d.path()), 5);
+  ASSERT_TRUE(written);
+  for (const char* leftover : {"vesk-manuelle-19700101-000006.veskbak.Xa9b2c", "vesk-importee-19700101-000000.veskbak.tmp",
+                               "vesk-auto-19700101-000000.tmp"})
+    put_file(d / "sauvegardes" / leftover, "half");
+  put_file(d / "sauvegardes/notes.txt", "the person's");
+  remove_backup_leftovers(d.path());
+  EXPECT_EQ(test::entries_of(d / "sauvegardes"), (std::vector<std::string>{"notes.txt", written->info.name}));
+}
+
 // A disk that fills up mid-archive: the file size limit makes every write
 // past it fail as a full disk would.
 TEST(BackupWrite, FullDiskLeavesNothingAndKeepsOlderBackups) {
   TempDir d;
   ASSERT_TRUE(write_backup(job_at(d.path()), 1));
-  std::string noise;
-  std::mt19937 rng(7);
-  for (int i = 0; i < (1 << 20); ++i) noise.push_back(static_cast<char>(rng()));
-  put_file(d / "fond-1.png", noise);
+  put_file(d / "fond-1.png", test::noise(1 << 20));
   BackupJob j = job_at(d.path());
   j.look_files = {"fond-1.png"};
-
-  struct rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 64 << 10;
-  setrlimit(RLIMIT_FSIZE, &small);
-  auto r = write_backup(j, 2);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, old_handler);
+  auto r = [&] {
+    test::FileSizeLimit full(64 << 10);
+    return write_backup(j, 2);
+  }();
 
   ASSERT_FALSE(r);
   EXPECT_FALSE(r.error().empty());

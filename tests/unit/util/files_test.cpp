@@ -57,6 +57,57 @@ TEST(WriteFileAtomic, SavesThroughASymbolicLink) {
   EXPECT_EQ(read_file(t.path / "dotfiles" / "reglages.json"), "new");
 }
 
+// A copy lands whole under its name or not at all; without replacing, a
+// name already taken is left as it was.
+TEST(CopyFileAtomic, WholeOrNothing) {
+  struct Case {
+    const char* what;
+    bool source_there;
+    const char* target_before;  // nullptr: no file there
+    bool replace;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"new name", true, nullptr, true, true},
+      {"over a file", true, "old", true, true},
+      {"never over a file", true, "old", false, false},
+      {"new name, not replacing", true, nullptr, false, true},
+      {"no source", false, "old", true, false},
+  };
+  const std::string big(300000, 'b');  // more than one read
+  for (const Case& c : cases) {
+    TempDir t;
+    if (c.source_there) std::ofstream(t.path / "from") << big;
+    if (c.target_before) std::ofstream(t.path / "to") << c.target_before;
+    auto r = copy_file_atomic(t.path / "from", t.path / "to", c.replace);
+    EXPECT_EQ(r.has_value(), c.copied) << c.what;
+    if (!c.copied) {
+      EXPECT_FALSE(r.error().empty()) << c.what;
+    }
+    EXPECT_EQ(read_file(t.path / "to"),
+              c.copied ? std::optional<std::string>(big)
+                       : c.target_before ? std::optional<std::string>(c.target_before) : std::nullopt)
+        << c.what;
+    std::vector<std::string> want{"to"};
+    if (c.source_there) want.insert(want.begin(), "from");
+    if (!c.copied && !c.target_before) want.pop_back();
+    EXPECT_EQ(names_in(t.path), want) << c.what;  // no temporary file left
+  }
+}
+
+TEST(MoveNoReplace, NeverTakesANameThatIsThere) {
+  TempDir t;
+  std::ofstream(t.path / "a") << "a";
+  std::ofstream(t.path / "b") << "b";
+  int err = 0;
+  EXPECT_FALSE(move_no_replace(t.path / "a", t.path / "b", err));
+  EXPECT_EQ(err, EEXIST);
+  EXPECT_EQ(read_file(t.path / "b"), "b");
+  EXPECT_TRUE(move_no_replace(t.path / "a", t.path / "c", err));
+  EXPECT_EQ(names_in(t.path), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(read_file(t.path / "c"), "a");
+}
+
 TEST(RemoveTempLeftovers, RemovesOnlyOurOwnTemporaryFiles) {
   TempDir t;
   for (const char* name : {"reglages.json.tmp", "coffre.vesk.tmp-123456789", "reglages.json",

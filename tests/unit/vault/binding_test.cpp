@@ -59,5 +59,26 @@ TEST(Binding, NoKeyStoreMeansNoBinding) {
   EXPECT_EQ(fresh.creations, 0);
 }
 
+// Whose a sealed secret is, as the list of backups tells it: this
+// account's, another's (a key that does not open it, or none at all), or
+// unknown while the store is out of reach.
+TEST(Binding, SealOwnerTellsThisAccountFromAnother) {
+  FakeSecretStore mine;
+  auto blob = protect_secret(&mine, make_machine_secret());
+  ASSERT_TRUE(blob.has_value());
+  FakeSecretStore other, fresh, down;
+  std::array<std::uint8_t, 32> k{};
+  k.fill(1);
+  other.key = k;
+  down.available = false;
+  const std::pair<SecretStore*, SealOwner> cases[] = {
+      {&mine, SealOwner::ThisAccount},  {&other, SealOwner::OtherAccount}, {&fresh, SealOwner::OtherAccount},
+      {&down, SealOwner::Unknown},      {nullptr, SealOwner::Unknown},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(seal_owner(cases[i].first, *blob), cases[i].second) << i;
+  EXPECT_EQ(seal_owner(&mine, blob->substr(0, 30)), SealOwner::OtherAccount);
+  EXPECT_EQ(fresh.creations, 0);
+}
+
 }  // namespace
 }  // namespace vesk
