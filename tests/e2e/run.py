@@ -779,6 +779,24 @@ class VeskCase(unittest.TestCase):
                         "the first window did not show the second address")
         self.assertIsNone(first.poll())
 
+    def test_a_second_vesk_started_private_opens_a_private_tab_in_the_first(self):
+        self.start_on_green()
+        Pages.cookies.clear()
+        second = self.start("--private", self.base + "/setcookie")
+        self.assertEqual(second.wait(timeout=15), 0)
+        self.assertTrue(self.shows("#2266cc", "ghost"), "the first window did not open the page")
+        self.click_content()
+        self.keys("F5")  # the reload carries the tab's cookie
+        self.assertTrue(wait_for(lambda: ("/setcookie", "ghost=1") in Pages.cookies, 10), Pages.cookies)
+        self.keys("ctrl+w")
+        self.assertTrue(self.shows("#22aa66", "after"))
+        # It was a private tab: the normal one never had its cookie.
+        Pages.cookies.clear()
+        self.click_content()
+        self.keys("F5")
+        self.assertTrue(wait_for(lambda: Pages.cookies, 10), "no request seen")
+        self.assertFalse([c for c in Pages.cookies if "ghost=1" in c[1]], Pages.cookies)
+
     def hands_over_in_time(self, first):
         """A second start with an address hands it to the first within 3 s,
         and the first window shows it."""
