@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -107,7 +108,12 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
     zip_error_fini(&error);
     return fail("archive illisible (" + why + ")");
   }
-  std::unique_ptr<zip_t, ZipClose> zip(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  // No strict consistency check of local headers against the central
+  // directory: archives written as a stream (zero sizes in the local header,
+  // a data descriptor after the data) are valid and every reader takes
+  // them. The sizes that count are the central directory's, and each entry
+  // is held to its size below.
+  std::unique_ptr<zip_t, ZipClose> zip(zip_open_from_source(source, ZIP_RDONLY, &error));
   if (!zip) {
     zip_source_free(source);
     std::string why = zip_error_strerror(&error);
@@ -127,6 +133,7 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
     zip_uint64_t index;
     std::string name;
     bool folder;
+    std::uint64_t size;  // as the central directory declares it
   };
   std::vector<Entry> entries;
   std::uint64_t announced = 0;
@@ -152,17 +159,19 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
     }
     if (is_folder && (st.valid & ZIP_STAT_SIZE) && st.size != 0)
       return failed_extraction("nom refusé : " + name);
-    if (!is_folder && (st.valid & ZIP_STAT_SIZE)) {
+    if (!is_folder && !(st.valid & ZIP_STAT_SIZE)) return failed_extraction("taille inconnue : " + name);
+    if (!is_folder) {
       announced += st.size;
       if (st.size > limits.max_total_bytes || announced > limits.max_total_bytes)
         return failed_extraction("archive trop volumineuse une fois décompressée");
     }
     if (name.ends_with('/')) name.pop_back();
-    entries.push_back({static_cast<zip_uint64_t>(i), std::move(name), is_folder});
+    entries.push_back({static_cast<zip_uint64_t>(i), std::move(name), is_folder, is_folder ? 0 : st.size});
   }
 
-  // Second pass: write. The count of bytes actually inflated is what is
-  // capped, whatever the headers announced.
+  // Second pass: write. Each entry is held to the size it declared as it
+  // is inflated (a few declared bytes never become gigabytes on disk), and
+  // the count of bytes actually written to the cap.
   std::uint64_t written = 0;
   std::vector<char> buffer(1 << 16);
   for (const Entry& e : entries) {
@@ -184,10 +193,15 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
     }
     std::unique_ptr<zip_file_t, ZipFileClose> in(zip_fopen_index(zip.get(), e.index, 0));
     if (!in) return failed_extraction(zip_strerror(zip.get()));
+    std::uint64_t entry_written = 0;
     for (;;) {
-      zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+      // One byte past the declared size is enough to see the entry lied.
+      std::uint64_t room = e.size - entry_written + 1;
+      zip_int64_t n = zip_fread(in.get(), buffer.data(), std::min<std::uint64_t>(buffer.size(), room));
       if (n < 0) return failed_extraction(zip_file_strerror(in.get()));
       if (n == 0) break;
+      entry_written += static_cast<std::uint64_t>(n);
+      if (entry_written > e.size) return failed_extraction("entrée plus grande que déclarée : " + e.name);
       written += static_cast<std::uint64_t>(n);
       if (written > limits.max_total_bytes)
         return failed_extraction("archive trop volumineuse une fois décompressée");
