@@ -36,10 +36,12 @@
   var TAB_URL = typeof info.url === "string" ? info.url : "";
   var TAB_TITLE = typeof info.title === "string" ? info.title : "";
   var DEFAULT_ID = 2147483000;
+  // The id the browser knows the tab by, when it runs extensions there.
+  var TAB_ID = typeof info.id === "number" && info.id >= 0 && Math.floor(info.id) === info.id ? info.id : DEFAULT_ID;
 
   function defaultTab() {
     return {
-      id: DEFAULT_ID, index: 0, windowId: 1,
+      id: TAB_ID, index: 0, windowId: 1,
       active: true, highlighted: true, selected: true,
       pinned: false, audible: false, discarded: false, incognito: false,
       autoDiscardable: true, status: "complete",
@@ -125,9 +127,11 @@
       var want = withoutFragment(TAB_URL);
       return callReal(realQuery, [{}]).then(function (list) {
         var tabs = Array.isArray(list) ? list : [];
+        var byId = tabs.filter(function (t) { return t && TAB_ID !== DEFAULT_ID && t.id === TAB_ID; });
+        if (byId.length) tabs = byId;
         for (var i = 0; i < tabs.length; i++) {
           var t = tabs[i];
-          if (t && typeof t.url === "string" && withoutFragment(t.url) === want) {
+          if (t && (byId.length || (typeof t.url === "string" && withoutFragment(t.url) === want))) {
             var c = Object.assign({}, t);
             c.active = true;
             c.highlighted = true;
@@ -152,7 +156,7 @@
       }),
       get: api(function (id) {
         return currentTab().then(function (cur) {
-          if (id === DEFAULT_ID || (rememberedId !== null && id === rememberedId) || !realGet) return cur;
+          if (id === DEFAULT_ID || id === TAB_ID || (rememberedId !== null && id === rememberedId) || !realGet) return cur;
           return callReal(realGet, [id]);
         });
       }),

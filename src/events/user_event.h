@@ -24,10 +24,10 @@ struct NavigationStarting { TabId tab; std::string url; };
 // A page asked for a link in a new tab; `from` is its tab (none for the
 // browser's own pages).
 struct OpenInNewTab { std::string url; std::optional<TabId> from; bool background = false; };
-// result: the installed folder, or an error text.
-struct ExtInstalled { Result<std::string> result; bool last; };
+// result: the installed folder, or an error text; `unreachable` when the
+// store gave no answer at all (offline, say).
+struct ExtInstalled { Result<std::string> result; bool last; bool unreachable = false; };
 struct StoreResults { std::string query; Result<std::string> result; };
-struct ExtLoaded {};
 struct DownloadAsk { std::uint64_t id; std::string url; std::string suggested_path; };
 struct DownloadStarted { std::uint64_t id; std::string url; std::string path; bool flag; };
 struct DownloadChanged { std::uint64_t id; };
@@ -91,7 +91,7 @@ struct BackupWorkDone { std::shared_ptr<BackupWork> work; };
 
 using UserEvent = std::variant<
     ShellMessage, PageMessage, TitleChanged, PageLoad, NavigationStarting,
-    OpenInNewTab, ExtInstalled, StoreResults, ExtLoaded, DownloadAsk,
+    OpenInNewTab, ExtInstalled, StoreResults, DownloadAsk,
     DownloadStarted, DownloadChanged, FileLinkIntercepted, DirectProgress,
     DirectFinished, PopupMessage, SecondInstance, FavIconFetched,
     BackgroundCopied, CaptureExclusion, GameIcon, ExtUpdateResult, BackupDone,
@@ -100,6 +100,6 @@ using UserEvent = std::variant<
     LoadFailed, SiteDataListed, SiteDataCleared, CleanupPlanned, LoginMessage,
     BackupWorkDone>;
 
-static_assert(std::variant_size_v<UserEvent> == 38);
+static_assert(std::variant_size_v<UserEvent> == 37);
 
 }  // namespace vesk

@@ -6,6 +6,7 @@
 #include "extensions/ext_files.h"
 #include "extensions/manifest.h"
 #include "util/files.h"
+#include "util/media_types.h"
 
 namespace vesk {
 
@@ -70,7 +71,7 @@ std::optional<std::string> action_icon_data_url(const fs::path& folder) {
   if (!manifest) return std::nullopt;
   auto path = action_icon_path(*manifest);
   if (!path) return std::nullopt;
-  std::string type = extension_file_type(*path);
+  std::string type(served_type_of(*path));
   if (!type.starts_with("image/")) return std::nullopt;
   auto file = resolve_extension_file(folder, *path);
   if (!file) return std::nullopt;

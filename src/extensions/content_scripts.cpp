@@ -27,6 +27,21 @@ Json regex_list(const std::vector<std::string>& patterns, bool glob) {
   return out;
 }
 
+// The hosts of a pattern's host ("*", "*.d" or exact) that belong to the
+// site (the site itself or under it), as a pattern's host.
+std::optional<std::string> host_within_site(const std::string& host, const std::string& site) {
+  auto under = [](const std::string& h, const std::string& d) { return h == d || h.ends_with("." + d); };
+  if (host == "*") return "*." + site;
+  if (host.starts_with("*.")) {
+    std::string domain = host.substr(2);
+    if (under(domain, site)) return host;
+    if (under(site, domain)) return "*." + site;
+    return std::nullopt;
+  }
+  if (under(host, site)) return host;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<ContentScript> read_content_scripts(const Json& manifest) {
@@ -72,28 +87,70 @@ std::string content_script_guard(const ContentScript& script, const std::optiona
          "})(" + rules.dump() + ")";
 }
 
-std::optional<std::string> content_script_source(const ContentScript& script, const fs::path& folder,
-                                                 const std::string& file, bool is_css,
-                                                 const std::optional<std::vector<std::string>>& sites) {
+std::optional<std::string> content_file(const fs::path& folder, const std::string& file) {
   auto path = resolve_extension_file(folder, file);
   if (!path) return std::nullopt;
-  auto text = read_file(*path, kMaxScriptBytes);
-  if (!text) return std::nullopt;
+  return read_file(*path, kMaxScriptBytes);
+}
+
+std::string guarded_script(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,
+                           const std::string& js) {
   // A script that must not run here stops before its first line; the
   // scripts of a world share their globals, so the file stays top-level.
-  std::string guard = "if (!" + content_script_guard(script, sites) + ") throw 0;\n";
-  if (!is_css) return guard + *text + "\n";
-  return guard + "(function (css) {\n"
-                 "  var st = document.createElement(\"style\");\n"
-                 "  st.textContent = css;\n"
-                 "  var put = function () {\n"
-                 "    var p = document.head || document.documentElement;\n"
-                 "    if (p) p.appendChild(st);\n"
-                 "    return !!p;\n"
-                 "  };\n"
-                 "  if (!put()) new MutationObserver(function (_, o) { if (put()) o.disconnect(); })\n"
-                 "    .observe(document, { childList: true, subtree: true });\n"
-                 "})(" + Json(*text).dump(-1, ' ', false, Json::error_handler_t::replace) + ");\n";
+  return "if (!" + content_script_guard(script, sites) + ") throw 0;\n" + js + "\n";
+}
+
+std::string guarded_style(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,
+                          const std::string& css) {
+  return "if (!" + content_script_guard(script, sites) + ") throw 0;\n"
+         "(function (css) {\n"
+         "  var st = document.createElement(\"style\");\n"
+         "  st.textContent = css;\n"
+         "  var put = function () {\n"
+         "    var p = document.head || document.documentElement;\n"
+         "    if (p) p.appendChild(st);\n"
+         "    return !!p;\n"
+         "  };\n"
+         "  if (!put()) new MutationObserver(function (_, o) { if (put()) o.disconnect(); })\n"
+         "    .observe(document, { childList: true, subtree: true });\n"
+         "})(" + json_for_script(Json(css)) + ");\n";
+}
+
+ContentPlan plan_content_script(const ContentScript& script, const std::optional<std::vector<std::string>>& sites) {
+  ContentPlan plan;
+  plan.guard = !script.rules.include_globs.empty() || !script.rules.exclude_globs.empty();
+  std::vector<EnginePattern> allow;
+  for (const std::string& m : script.rules.matches) {
+    if (!match_pattern_regex(m)) continue;  // an invalid pattern matches nothing
+    auto list = engine_patterns(m);
+    if (!list) {
+      plan.guard = true;
+      return plan;
+    }
+    allow.insert(allow.end(), list->begin(), list->end());
+  }
+  for (const std::string& x : script.rules.exclude_matches) {
+    auto list = engine_patterns(x);
+    if (!list) {
+      if (!match_pattern_regex(x)) continue;
+      plan.guard = true;
+      plan.block.clear();
+      return plan;
+    }
+    for (const EnginePattern& p : *list) plan.block.push_back(p.text());
+  }
+  if (sites) {
+    std::vector<EnginePattern> within;
+    for (const EnginePattern& p : allow) {
+      if (p.scheme == "file") continue;  // a file has no site
+      for (const std::string& site : *sites)
+        if (auto host = host_within_site(p.host, site)) within.push_back({p.scheme, *host, p.path});
+    }
+    allow = std::move(within);
+  }
+  for (const EnginePattern& p : allow) plan.allow.push_back(p.text());
+  plan.nowhere = plan.allow.empty();
+  return plan;
 }
 
 }  // namespace vesk

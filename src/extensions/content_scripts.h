@@ -30,17 +30,36 @@ inline constexpr std::size_t kMaxContentScripts = 100;
 // absent.
 std::vector<ContentScript> read_content_scripts(const Json& manifest);
 
-// A user script for one file of `script`: a guard that stops it unless the
-// page's address passes the rules and (when `sites` is given) its host is
-// one of those sites or under one, then the file. A style file becomes a
-// script that adds the style to the page. Nothing when the file cannot be
-// read inside the folder.
-std::optional<std::string> content_script_source(const ContentScript& script, const fs::path& folder,
-                                                 const std::string& file, bool is_css,
-                                                 const std::optional<std::vector<std::string>>& sites);
+// Where the engine itself keeps a content script, with the allow and block
+// lists of its user scripts and style sheets (EnginePattern texts): the
+// script's matches on the sites the user allowed, minus its exclusions.
+// `guard` when the lists cannot say it all (globs, or a pattern the engine
+// cannot express): the file then goes behind the in-page guard, and with
+// no lists the guard alone decides. `nowhere` when the matches and the
+// allowed sites never meet.
+struct ContentPlan {
+  std::vector<std::string> allow, block;
+  bool guard = false;
+  bool nowhere = false;
+};
+ContentPlan plan_content_script(const ContentScript& script, const std::optional<std::vector<std::string>>& sites);
+
+// One of the extension's files, read inside its folder; nothing when it
+// cannot be.
+std::optional<std::string> content_file(const fs::path& folder, const std::string& file);
+
+// The user script for a script file behind the guard, which stops it unless
+// the page's address passes the rules and (when `sites` is given) its host
+// is one of those sites or under one.
+std::string guarded_script(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,
+                           const std::string& js);
+// A style file the engine's lists cannot place: a script behind the guard
+// that adds the style to the page.
+std::string guarded_style(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,
+                          const std::string& css);
 
 // The guard alone: a JavaScript expression true when the page may run the
-// script (what content_script_source puts before each file).
+// script.
 std::string content_script_guard(const ContentScript& script,
                                  const std::optional<std::vector<std::string>>& sites);
 

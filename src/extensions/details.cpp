@@ -76,7 +76,8 @@ Json extension_details(const fs::path& folder, std::string_view interface_langua
 
   std::string desc = text_member(manifest, "description").value_or("");
   if (is_message_reference(desc)) {
-    const std::string languages[] = {std::string(interface_language), default_locale_of(manifest), "en", "fr"};
+    std::vector<std::string> languages = message_languages(manifest, interface_language);
+    languages.push_back("fr");
     desc = resolve_message(folder, desc, languages).value_or("");
   }
 

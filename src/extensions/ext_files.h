@@ -12,12 +12,15 @@ namespace vesk {
 namespace fs = std::filesystem;
 
 // The regular file `relative` names inside `folder`: leading "/" removed;
-// refused when empty, absolute, holding a ".." part, a backslash or a NUL,
-// or when the file (or a folder on the way) is a link that leads out of the
-// folder.
+// refused when it is not a name an archive entry could have
+// (`is_safe_entry_name`: no "." or ".." part, no backslash, no control
+// character), when it is one of the program's own files there (the
+// unpacked folder's marker, the manifest as installed), or when the file
+// (or a folder on the way) is a link that leads out of the folder.
 std::optional<fs::path> resolve_extension_file(const fs::path& folder, std::string_view relative);
 
-// The media type of a file an extension serves, by its name's extension.
-std::string extension_file_type(std::string_view name);
+// Whether `inner` is `outer` or below it, comparing the paths' parts as
+// written (give canonical paths to follow links).
+bool is_inside(const fs::path& inner, const fs::path& outer);
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "extensions/ext_files.h"
 #include "extensions/extension_id.h"
 #include "extensions/site_access.h"
 #include "extensions/zip_extract.h"
@@ -58,15 +59,6 @@ Result<void> copy_tree(const fs::path& from, const fs::path& to, std::vector<fs:
   return {};
 }
 
-bool is_inside(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Result<void> replace_folder(const fs::path& incoming, const fs::path& target) {
@@ -102,8 +94,8 @@ void remove_leftovers(const fs::path& extensions_dir) {
   for (const auto& p : doomed) fs::remove_all(p, ec);
 }
 
-std::vector<std::string> apply_staged_updates(const fs::path& extensions_dir, const SiteLists& sites) {
-  std::vector<std::string> updated;
+StagedUpdates apply_staged_updates(const fs::path& extensions_dir, const SiteLists& sites) {
+  StagedUpdates out;
   std::vector<std::string> staged;
   std::error_code ec;
   for (fs::directory_iterator it(extensions_dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -120,6 +112,12 @@ std::vector<std::string> apply_staged_updates(const fs::path& extensions_dir, co
     const fs::path current = extensions_dir / id;
     const fs::path old = extensions_dir / (id + ".del");
     const fs::path incoming = extensions_dir / (id + ".upd");
+    if (auto it = sites.find(id); it != sites.end()) {
+      if (auto limited = apply_site_access(incoming, it->second); !limited) {
+        out.held.emplace_back(id, limited.error());
+        continue;
+      }
+    }
     fs::remove_all(old, ec);
     bool had_current = exists_no_follow(current);
     if (had_current) {
@@ -132,10 +130,9 @@ std::vector<std::string> apply_staged_updates(const fs::path& extensions_dir, co
       continue;
     }
     fs::remove_all(old, ec);
-    if (auto it = sites.find(id); it != sites.end()) (void)apply_site_access(current, it->second);
-    updated.push_back(id);
+    out.updated.push_back(id);
   }
-  return updated;
+  return out;
 }
 
 Result<void> delete_extension_folder(const fs::path& extensions_dir, std::string_view id) {

@@ -28,9 +28,15 @@ void remove_leftovers(const fs::path& extensions_dir);
 
 // Start-up: moves every "<id>.upd" folder over its extension's folder. When a
 // swap fails the old version stays in place. The site restriction of an
-// updated extension is applied again (its new folder comes without one).
-// Returns the ids that were updated.
-std::vector<std::string> apply_staged_updates(const fs::path& extensions_dir, const SiteLists& sites);
+// extension is written into its new folder before the swap (the package
+// comes without one): when that fails, the update stays staged and the old
+// version in place, never the new one with access to every site.
+struct StagedUpdates {
+  std::vector<std::string> updated;
+  // Updates still waiting, with why.
+  std::vector<std::pair<std::string, std::string>> held;
+};
+StagedUpdates apply_staged_updates(const fs::path& extensions_dir, const SiteLists& sites);
 
 // `ext.del`: removes the extension's folder; when it cannot be removed it is
 // moved to "<id>.del" for the next start. "ID invalide" for anything that is

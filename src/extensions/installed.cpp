@@ -33,8 +33,8 @@ ExtensionInfo read_info(const fs::path& dir, std::string id, std::string_view fi
   if (auto name = text_member(manifest, "name")) {
     info.name = *name;
     if (is_message_reference(*name)) {
-      const std::string languages[] = {std::string(first_language), default_locale_of(manifest), "en"};
-      if (auto resolved = resolve_message(dir, *name, languages)) info.name = *resolved;
+      if (auto resolved = resolve_message(dir, *name, message_languages(manifest, first_language)))
+        info.name = *resolved;
     }
   }
   info.version = text_member(manifest, "version").value_or("");

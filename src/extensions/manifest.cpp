@@ -59,6 +59,15 @@ std::string default_locale_of(const Json& manifest) {
   return text_member(manifest, "default_locale").value_or("en");
 }
 
+std::vector<std::string> message_languages(const Json& manifest, std::string_view interface_language) {
+  std::vector<std::string> out{std::string(interface_language)};
+  if (interface_language == "pt") out.push_back("pt_BR");
+  if (interface_language == "zh") out.push_back("zh_CN");
+  out.push_back(default_locale_of(manifest));
+  out.push_back("en");
+  return out;
+}
+
 std::optional<std::string> text_member(const Json& object, const char* key) {
   if (!object.is_object()) return std::nullopt;
   auto it = object.find(key);

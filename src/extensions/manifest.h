@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/json.h"
 
@@ -31,6 +32,12 @@ std::optional<std::string> resolve_message(const fs::path& folder, std::string_v
 
 // The manifest's "default_locale" when it is a text, else "en".
 std::string default_locale_of(const Json& manifest);
+
+// The order an extension's messages are looked up in: the interface
+// language, then the regional folder extensions use for it when it has one
+// ("pt_BR" for "pt", "zh_CN" for "zh"), the manifest's default locale,
+// then "en".
+std::vector<std::string> message_languages(const Json& manifest, std::string_view interface_language);
 
 // A text member of an object, or nothing.
 std::optional<std::string> text_member(const Json& object, const char* key);

@@ -74,4 +74,28 @@ bool rules_match(const UrlRules& rules, std::string_view url) {
   return !any(rules.exclude_globs, true);
 }
 
+std::string EnginePattern::text() const { return scheme + "://" + host + path; }
+
+std::optional<std::vector<EnginePattern>> engine_patterns(std::string_view pattern) {
+  if (pattern == "<all_urls>")
+    return std::vector<EnginePattern>{{"http", "*", "/*"}, {"https", "*", "/*"}, {"file", "", "/*"}};
+  if (!match_pattern_regex(pattern)) return std::nullopt;
+  std::size_t sep = pattern.find("://");
+  std::string_view scheme = pattern.substr(0, sep), rest = pattern.substr(sep + 3);
+  std::size_t slash = rest.find('/');
+  std::string host(rest.substr(0, slash)), path(rest.substr(slash));
+  if (host.find_first_of(":[]") != std::string::npos) return std::nullopt;
+  if (!path.ends_with('*') || path.find('*') != path.size() - 1 || path.find('?') != std::string::npos)
+    return std::nullopt;
+  std::vector<EnginePattern> out;
+  if (scheme == "*") {
+    out.push_back({"http", host, path});
+    out.push_back({"https", host, path});
+  } else if (scheme == "http" || scheme == "https" || scheme == "file") {
+    out.push_back({std::string(scheme), host, path});
+  }
+  // ws and wss are never a page's address: such a pattern runs nowhere.
+  return out;
+}
+
 }  // namespace vesk

@@ -30,4 +30,20 @@ struct UrlRules {
 };
 bool rules_match(const UrlRules& rules, std::string_view url);
 
+// A match pattern in the form the engine's user scripts and style sheets
+// take for their allow and block lists: one scheme (http, https or file), a
+// host that is exact, "*" or "*." and a domain (that domain and every
+// sub-domain), and a path prefix ending in "*".
+struct EnginePattern {
+  std::string scheme, host, path;
+  std::string text() const;  // "https://*.example.com/*"
+};
+
+// The engine's patterns that together match what `pattern` matches on
+// pages (http, https, file): "*" and <all_urls> give one per scheme. Nothing
+// when the engine's form cannot say the same: an invalid pattern, a port or
+// an IPv6 host, a path with "?" or a "*" other than at its end (the engine
+// tests the path without the query, a match pattern path and query).
+std::optional<std::vector<EnginePattern>> engine_patterns(std::string_view pattern);
+
 }  // namespace vesk

@@ -15,6 +15,19 @@ const StoreEndpoints& default_store_endpoints() {
   return endpoints;
 }
 
+std::optional<StoreEndpoints> loopback_store_endpoints(std::string_view origin) {
+  for (std::string_view host : {"http://127.0.0.1:", "http://localhost:", "http://[::1]:"}) {
+    if (!origin.starts_with(host)) continue;
+    std::string_view port = origin.substr(host.size());
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    StoreEndpoints e = default_store_endpoints();
+    e.search_origin = e.update_origin = e.image_origin = std::string(origin);
+    return e;
+  }
+  return std::nullopt;
+}
+
 std::string store_detail_url(std::string_view id, const StoreEndpoints& endpoints) {
   return endpoints.search_origin + "/detail/" + std::string(id);
 }

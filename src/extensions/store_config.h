@@ -4,6 +4,7 @@
 // the detail-page link) can be pointed at another server — tests point it at
 // a loopback server.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,14 @@ struct StoreEndpoints {
 };
 
 const StoreEndpoints& default_store_endpoints();
+
+// The environment variable that points the running program at a store on
+// this machine (the end-to-end tests' server), and the endpoints it gives:
+// all three origins at that address. Only "http://127.0.0.1:<port>",
+// "http://localhost:<port>" or "http://[::1]:<port>" is taken; anything
+// else leaves the real store in place.
+inline constexpr const char* kStoreOriginVariable = "VESK_STORE_ORIGIN";
+std::optional<StoreEndpoints> loopback_store_endpoints(std::string_view origin);
 
 inline constexpr std::string_view kStoreUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "

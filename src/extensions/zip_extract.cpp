@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -82,6 +83,10 @@ bool is_reserved_top_level_name(std::string_view relative_name) {
 }
 
 Result<void> extract_zip(std::string_view archive, const fs::path& folder, const UnpackLimits& limits) {
+  // Archives written as a stream (zero sizes in the local header, a data
+  // descriptor after the data) are valid and every reader takes them: the
+  // sizes that count are the central directory's, and each entry is held
+  // to its size below.
   auto opened = open_zip_bytes(archive);
   if (!opened) return fail("archive illisible (" + opened.error() + ")");
   ZipPtr zip = std::move(*opened);
@@ -97,6 +102,7 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
     zip_uint64_t index;
     std::string name;
     bool folder;
+    std::uint64_t size;  // as the central directory declares it
   };
   std::vector<Entry> entries;
   std::uint64_t announced = 0;
@@ -122,16 +128,19 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
     }
     if (is_folder && (st.valid & ZIP_STAT_SIZE) && st.size != 0)
       return failed_extraction("nom refusé : " + name);
-    if (!is_folder && (st.valid & ZIP_STAT_SIZE)) {
+    if (!is_folder && !(st.valid & ZIP_STAT_SIZE)) return failed_extraction("taille inconnue : " + name);
+    if (!is_folder) {
       announced += st.size;
       if (st.size > limits.max_total_bytes || announced > limits.max_total_bytes)
         return failed_extraction("archive trop volumineuse une fois décompressée");
     }
     if (name.ends_with('/')) name.pop_back();
-    entries.push_back({static_cast<zip_uint64_t>(i), std::move(name), is_folder});
+    entries.push_back({static_cast<zip_uint64_t>(i), std::move(name), is_folder, is_folder ? 0 : st.size});
   }
 
-  // Second pass: write.
+  // Second pass: write. Each entry is held to the size it declared as it
+  // is inflated (a few declared bytes never become gigabytes on disk), and
+  // the count of bytes actually written to the cap.
   std::uint64_t written = 0;
   for (const Entry& e : entries) {
     if (is_reserved_top_level_name(e.name)) continue;
@@ -150,9 +159,7 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
       if (errno == EEXIST) return failed_extraction("entrée en double : " + e.name);
       return failed_extraction(std::strerror(errno));
     }
-    // The cap counts the bytes actually inflated, all entries together,
-    // whatever the headers announced.
-    auto copied = stream_zip_entry(zip.get(), e.index, std::numeric_limits<std::uint64_t>::max(),
+    auto copied = stream_zip_entry(zip.get(), e.index, e.size,
                                    [&](const char* p, std::size_t n) -> Result<void> {
                                      written += n;
                                      if (written > limits.max_total_bytes)
@@ -160,6 +167,8 @@ Result<void> extract_zip(std::string_view archive, const fs::path& folder, const
                                      if (int err = write_all(out.get(), p, n)) return fail(std::strerror(err));
                                      return {};
                                    });
+    if (!copied && copied.error() == kZipTooLarge)
+      return failed_extraction("entrée plus grande que déclarée : " + e.name);
     if (!copied) return failed_extraction(copied.error());
     if (::close(out.release()) != 0) return failed_extraction(std::strerror(errno));
   }

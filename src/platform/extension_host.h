@@ -13,6 +13,8 @@
 
 namespace vesk {
 
+class View;
+
 // The scheme of extension pages: "<scheme>://<runtime id>/<page>".
 inline constexpr const char* kExtensionScheme = "chrome-extension";
 
@@ -25,8 +27,8 @@ struct ExtensionLoad {
   std::optional<std::vector<std::string>> sites;
   // Where its stored data lives (storage.local).
   std::filesystem::path storage_file;
-  // The interface language first: the order its messages are looked up in.
-  std::vector<std::string> languages;
+  // The interface language: its messages are looked up in it first.
+  std::string language;
 };
 
 class ExtensionHost {
@@ -38,6 +40,9 @@ class ExtensionHost {
   // Switches a loaded extension's scripts and background on or off.
   virtual void enable(const std::string& id, bool on) = 0;
   virtual void remove(const std::string& id) = 0;
+  // The id extensions know a page view by (tabs.*, a message's sender),
+  // when the view runs their content scripts.
+  virtual std::optional<unsigned> tab_id(View& view) = 0;
 };
 
 // The address of one of an extension's pages.

@@ -107,7 +107,7 @@ std::expected<HttpResponse, HttpError> http_get(const HttpRequest& request) {
     return std::unexpected(HttpError{body_cut ? HttpFailure::Body : HttpFailure::Request, text});
   }
   if (status < 200 || status >= 300)
-    return std::unexpected(HttpError{HttpFailure::Request, "le serveur a répondu " + std::to_string(status)});
+    return std::unexpected(HttpError{HttpFailure::Request, "le serveur a répondu " + std::to_string(status), status});
   return HttpResponse{status, std::move(transfer.body)};
 }
 

@@ -35,6 +35,7 @@ enum class HttpFailure {
 struct HttpError {
   HttpFailure kind;
   std::string text;
+  long status = 0;  // the server's status when it answered with an error; 0 when no answer came
 };
 
 // Blocking; only 2xx answers are successes. Redirects are followed.

@@ -33,7 +33,9 @@ Result<ZipPtr> open_zip_bytes(std::string_view bytes) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  ZipPtr zip(source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr);
+  // No strict check of the local headers against the central directory:
+  // packages written as a stream carry their sizes in a data descriptor.
+  ZipPtr zip(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
   if (!zip) {
     if (source) zip_source_free(source);
     std::string why = zip_error_strerror(&error);

@@ -24,8 +24,9 @@ using ZipPtr = std::unique_ptr<zip_t, ZipDiscard>;
 // Opened read-only; nothing when the file is not a readable ZIP archive.
 ZipPtr open_zip_file(const std::filesystem::path& archive);
 
-// An archive in memory (the bytes outlive the archive); the archive
-// library's error text when they are not a readable ZIP archive.
+// An archive in memory (the bytes outlive the archive), opened without the
+// strict check of local headers (packages written as a stream pass); the
+// archive library's error text when they are not a readable ZIP archive.
 Result<ZipPtr> open_zip_bytes(std::string_view bytes);
 
 // Receives each chunk of an entry as it is read; an error stops the read.

@@ -354,7 +354,11 @@ class VeskCase(unittest.TestCase):
         self.exe = os.path.join(self.dir, "vesk")
         shutil.copy(VESK, self.exe)
         os.makedirs(os.path.join(self.dir, "Vesk-data"))
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.dir)
+        # The store is one on this machine where nothing answers: the default
+        # extensions of a first start are asked for there (and again at the
+        # next start), never outside.
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.dir,
+                        VESK_STORE_ORIGIN="http://127.0.0.1:1")
         self.procs = []
 
     def tearDown(self):
@@ -762,6 +766,72 @@ class VeskCase(unittest.TestCase):
         self.assertEqual(self.favourites()[:len(saved)], saved)
         self.click_at(510, 245)
         self.assertTrue(self.shows("#22aa66", "opened-from-favourites"), "the favourite did not open")
+
+    def centre_of(self, png, colour, top=0):
+        """The middle of the pixels of one colour below `top` in the window,
+        or None."""
+        g = self.window_geometry()
+        out = subprocess.run(["convert", png, "-crop", f"{g['WIDTH']}x{g['HEIGHT'] - top}+{g['X']}+{g['Y'] + top}",
+                              "+repage", "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+                              "-trim", "-format", "%w %h %X %Y", "info:"],
+                             capture_output=True, text=True).stdout.split()
+        if len(out) != 4 or int(out[0]) < 4:
+            return None
+        w, h, x, y = (int(v) for v in out)
+        return x + w // 2, top + y + h // 2
+
+    def test_an_unpacked_extension_pinned_in_the_bar_paints_the_page_from_its_popup(self):
+        """Loaded from the panel, switched off and on again, pinned: its
+        popup opens under the bar, asks for the active tab and has the
+        page's content script paint it blue."""
+        with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
+            f.write('{"first_run_done": true}')
+        folder = os.path.join(self.dir, "painter")
+        shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "extensions",
+                                     "painter"), folder)
+        extensions = os.path.join(self.dir, "Vesk-data", "extensions")
+        self.start("vesk://ext")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
+        self.settled("panel-ext", least=2)
+        self.click_at(508, 444)  # "Charger un dossier (développeur)…"
+        time.sleep(2)
+        # The system's folder dialog: its location field takes the path.
+        self.keys("ctrl+l")
+        self.type_text(folder)
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: os.path.isdir(extensions) and len(os.listdir(extensions)) == 1, 20),
+                        "the folder was not loaded")
+        self.settled("loaded", least=1)
+        def settings():
+            with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), encoding="utf-8") as f:
+                return json.load(f)
+        disabled = lambda: settings().get("disabled_exts", [])
+        self.click_at(433, 435)  # its switch: off
+        self.assertTrue(wait_for(lambda: disabled() != [], 10), "not switched off")
+        time.sleep(1)
+        self.click_at(433, 435)  # and on again
+        self.assertTrue(wait_for(lambda: disabled() == [], 10), "not switched on again")
+        time.sleep(1)
+        self.click_at(1014, 435)  # the pin
+        self.assertTrue(wait_for(lambda: settings().get("pinned_exts"), 10), "not pinned")
+        self.keys("ctrl+l")
+        self.type_text(self.base + "/green")
+        self.keys("Return")
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        png = self.settled("pinned", least=1)
+        button = self.centre_of(png, "#ff8800")
+        self.assertIsNotNone(button, "no pinned button in the bar")
+        self.assertLess(button[1], 124, "the button is not in the bar")
+        self.click_at(*button)
+        popup = None
+        end = time.time() + 15
+        while popup is None and time.time() < end:
+            popup = self.centre_of(self.shot("popup"), "#ff8800", top=124)
+            time.sleep(0.3)
+        self.assertIsNotNone(popup, "the popup did not show")
+        shutil.copy(self.shot("popup"), os.path.join(tempfile.gettempdir(), "vesk-popup.png"))
+        self.click_at(*popup)
+        self.assertTrue(self.shows("#3366ff", "painted", 15), "the popup's button did not paint the page")
 
     def test_shows_the_address_from_the_command_line(self):
         self.start(self.base + "/green")

@@ -28,6 +28,24 @@ const std::string kProbe = std::string(
     "  document.title = 'probe:' + h + ':' + typeof window.chrome + ':' + r[0].slice(0, 7) + ':' + r[1].trim(); });"
     "</script></body>";
 
+// A page that waits for the content script's title, then adds the outline
+// the extension's style gives its body.
+constexpr const char* kStyled =
+    "<!doctype html><title>styled</title><body><script>"
+    "var t = setInterval(function () { if (document.title.indexOf('ext:') !== 0) return; clearInterval(t);"
+    "  document.title += ':' + getComputedStyle(document.body).outlineColor; }, 20);"
+    "</script></body>";
+
+// Another site's page loaded in a view of the extension's pages.
+const std::string kForeign = std::string(
+    "<!doctype html><title>foreign</title><body><script>"
+    "var h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers['veskext_") +
+    kId + "'];"
+    "var ask = h ? h.postMessage(JSON.stringify({m: 'storage.get', a: {keys: null}})).then("
+    "  function () { return 'answered'; }, function () { return 'refused'; }) : Promise.resolve('none');"
+    "ask.then(function (r) { document.title = 'foreign:' + typeof window.chrome + ':' + r; });"
+    "</script></body>";
+
 class ExtensionsEngine : public EngineTest {
  protected:
   ExtensionLoad load(bool enabled, std::optional<std::vector<std::string>> sites = std::nullopt) {
@@ -36,7 +54,7 @@ class ExtensionsEngine : public EngineTest {
                          .enabled = enabled,
                          .sites = std::move(sites),
                          .storage_file = root / "storage" / (std::string(kId) + ".json"),
-                         .languages = {"fr"}};
+                         .language = "fr"};
   }
   // A page view; `title` follows its title, `loaded` its finished loads.
   View* page(std::string& title, int& loaded) {
@@ -45,7 +63,21 @@ class ExtensionsEngine : public EngineTest {
     h.on_load = [&loaded](bool started, std::string) { if (!started) ++loaded; };
     return make_view(ViewKind::Content, std::move(h));
   }
-  LoopbackServer server{{{"/page", {.body = kPage}}, {"/probe", {.body = kProbe}}}};
+  // A view of the extension's own pages (its popup, say).
+  View* extension_view(std::string& title) {
+    ViewSpec options;
+    options.kind = ViewKind::Popup;
+    options.extension = kId;
+    options.visible = true;
+    options.bounds = {0, 0, 400, 300};
+    options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
+    auto v = context->create_view(std::move(options));
+    EXPECT_TRUE(v);
+    views.push_back(std::move(*v));
+    return views.back().get();
+  }
+  LoopbackServer server{{{"/page", {.body = kPage}}, {"/probe", {.body = kProbe}}, {"/styled", {.body = kStyled}},
+                         {"/foreign", {.body = kForeign}}}};
 };
 
 TEST_F(ExtensionsEngine, ContentScriptRunsInItsWorldTalksToItsBackgroundAndKeepsData) {
@@ -86,6 +118,43 @@ TEST_F(ExtensionsEngine, NothingRunsOnAnExcludedSiteOrWhenSwitchedOff) {
     spin_until([] { return false; }, 1500);  // time for a script that should not run
     EXPECT_EQ(title, "page:undefined") << (enabled ? "excluded site" : "switched off");
   }
+}
+
+// Switched off and on again in the same run, its scripts and styles come
+// back in the pages opened after.
+TEST_F(ExtensionsEngine, SwitchedOffAndOnAgainItRunsInNewPagesAgain) {
+  ASSERT_TRUE(context->extensions().add(load(true)));
+  std::string before_title;
+  int before_loaded = 0;
+  View* before = page(before_title, before_loaded);  // a tab open all along
+  before->load_url(server.base() + "/page");
+  ASSERT_TRUE(spin_until([&] { return before_title.starts_with("ext:"); }, 20000)) << before_title;
+  context->extensions().enable(kId, false);
+  context->extensions().enable(kId, true);
+  std::string title;
+  int loaded = 0;
+  View* fresh = page(title, loaded);
+  for (View* v : {before, fresh}) {
+    std::string& t = v == before ? before_title : title;
+    t.clear();
+    v->load_url(server.base() + "/styled");
+    ASSERT_TRUE(spin_until([&] { return t.find(":rgb(") != std::string::npos; }, 20000)) << t;
+    EXPECT_EQ(t, R"(ext:undefined:{"pong":2,"tab":true}:/styled:Marqueur:true:rgb(255, 0, 0))")
+        << (v == before ? "the tab open all along" : "a new tab");
+  }
+}
+
+// A view of the extension's pages that goes to another site: that page has
+// no API and its calls on the extension's handler are refused.
+TEST_F(ExtensionsEngine, AnotherSitesPageInAnExtensionViewGetsNothingOfIt) {
+  ASSERT_TRUE(context->extensions().add(load(true)));
+  std::string title;
+  View* v = extension_view(title);
+  v->load_url(std::string("chrome-extension://") + kId + "/popup.html");
+  ASSERT_TRUE(spin_until([&] { return title == "Marker"; }, 20000)) << title;
+  v->load_url(server.base() + "/foreign");
+  ASSERT_TRUE(spin_until([&] { return title.starts_with("foreign:"); }, 20000)) << title;
+  EXPECT_EQ(title, "foreign:undefined:refused");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { loadWithScript, popupText, key } = require("./harness");
+const { loadWithScript, popupText, key, read } = require("./harness");
 
 const POPUP = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/popup.html";
 const TAB = { url: "https://site.example/page#top", title: "Tab title" };
@@ -80,6 +80,50 @@ test("a page without a real tab API gets one that knows the current tab", async 
   const p = loadWithScript(popupText(TAB), { url: POPUP, before(w) { w.chrome = { runtime: {} }; } });
   assert.deepEqual(plain(await p.window.chrome.tabs.query({})), [DEFAULT_TAB]);
   assert.deepEqual(plain(await p.window.chrome.tabs.get(12)), DEFAULT_TAB);
+});
+
+test("the tab id the browser gives is the active tab's", async () => {
+  const tab = Object.assign({}, TAB, { id: 12 });
+  const alone = loadWithScript(popupText(tab), { url: POPUP, before(w) { w.chrome = { runtime: {} }; } });
+  const want = Object.assign({}, DEFAULT_TAB, { id: 12 });
+  assert.deepEqual(plain(await alone.window.chrome.tabs.query({ active: true, currentWindow: true })), [want]);
+  assert.deepEqual(plain(await alone.window.chrome.tabs.get(12)), want);
+  assert.equal(plain(await alone.window.chrome.tabs.update({ url: "https://x.example/" })).id, 12);
+
+  // The real API knows that tab by its id even when its page has moved on
+  // since the popup opened; a tab at the same address is not taken for it.
+  const p = popup({ tab, tabs: [
+    { id: 5, url: TAB.url, title: "Same address" },
+    { id: 12, url: "https://site.example/next", title: "Moved", index: 2 },
+  ] });
+  const got = plain(await p.window.chrome.tabs.query({ active: true, currentWindow: true }));
+  assert.deepEqual(got, [{ id: 12, url: TAB.url, title: TAB.title, index: 2, active: true, highlighted: true }]);
+  assert.equal(plain(await p.window.chrome.tabs.get(12)).title, TAB.title);
+  assert.deepEqual(p.calls.filter((c) => c[0] === "get"), []);
+
+  for (const id of [-1, 1.5, "12", null]) {
+    const odd = loadWithScript(popupText(Object.assign({}, TAB, { id })), { url: POPUP, before(w) { w.chrome = { runtime: {} }; } });
+    assert.equal(plain(await odd.window.chrome.tabs.query({ active: true }))[0].id, DEFAULT_TAB.id, String(id));
+  }
+});
+
+test("the shim completes the extension API the browser put in the popup first", async () => {
+  const id = "abcdefghijklmnopabcdefghijklmnop";
+  const info = { id, handler: "veskext_" + id, manifest: {}, messages: {}, ui: "fr", context: "page" };
+  const api = "(function (__veskExtInfo) {\n" + read("extension_api.js") + "\n})(" + JSON.stringify(info) + ");\n";
+  const p = loadWithScript(api + popupText(Object.assign({}, TAB, { id: 3 })), {
+    url: POPUP,
+    before(w) {
+      const handler = { postMessage: () => Promise.resolve("") };
+      w.webkit = { messageHandlers: { ["veskext_" + id]: handler } };
+    },
+  });
+  const chrome = p.window.chrome;
+  assert.equal(chrome.runtime.id, id, "the real API is there");
+  assert.equal(typeof chrome.tabs.sendMessage, "function");
+  assert.equal(plain(await chrome.tabs.query({ active: true, currentWindow: true }))[0].id, 3);
+  await chrome.runtime.openOptionsPage();
+  assert.deepEqual(p.sent.filter((t) => !t.includes('"size"')), ['{"t":"options"}']);
 });
 
 test("callbacks get the result, or nothing on failure", async () => {

@@ -69,7 +69,7 @@ function extDetails(x) {
   return h("div", { class: "extdetail" },
     str(d.desc) ? h("p", { class: "desc", dir: "auto", text: str(d.desc) }) : null,
     h("div", { class: "sub" }, h("span", { text: "Version" }), " ", h("span", { translate: "no", text: x.version }),
-      " · ", h("span", { text: "Taille" }), " ", h("span", { text: byteSize(uint(d.size)) }),
+      " · ", h("span", { text: "Taille" }), " ", h("span", { text: byteText(uint(d.size)) }),
       " · ", h("span", { translate: "no", text: "ID " + x.id })),
     h("h3", { text: "Ce qu'elle peut faire" }), extPerms(d), extSiteAccess(x, d),
     h("div", { class: "btns" },
@@ -78,14 +78,6 @@ function extDetails(x) {
       local ? null : button("Voir sur le Chrome Web Store", "quiet", "extstore", x.id),
       at >= 0 ? iconButton(ICON.left, "Déplacer à gauche", "extleft", x.id) : null,
       at >= 0 ? iconButton(ICON.right, "Déplacer à droite", "extright", x.id) : null));
-}
-
-// "812 o", "1,5 Ko": as the downloads page writes sizes.
-function byteSize(n) {
-  const units = ["o", "Ko", "Mo", "Go"];
-  let v = n, u = 0;
-  while (v >= 1024 && u < units.length - 1) { v /= 1024; u++; }
-  return (u === 0 || v >= 100 ? String(Math.round(v)) : v.toFixed(1).replace(".", ",").replace(/,0$/, "")) + " " + units[u];
 }
 
 function extRow(x) {

@@ -15,12 +15,15 @@ namespace vesk {
 
 namespace {
 
-std::optional<ExtensionInfo> installed_info(const AppState& s, const std::string& id) {
-  for (ExtensionInfo& e : list_installed(s.data_dir.extensions_dir, active_language()))
-    if (e.id == id) return std::move(e);
+std::optional<ExtensionInfo> installed_info(AppState& s, const std::string& id) {
+  for (const ExtensionInfo& e : installed_extensions(s))
+    if (e.id == id) return e;
   return std::nullopt;
 }
 
+// What the popup knows of the tab it opens over: its address and title, and
+// the id extensions know it by (tabs.query for the active tab, messages to
+// it) when the engine runs their scripts there.
 std::string tab_context(AppState& s) {
   Tab* t = active_tab(s);
   std::string url = t ? t->url : "", title = t ? t->title : "";
@@ -28,7 +31,10 @@ std::string tab_context(AppState& s) {
     url = "chrome://newtab/";
     title = "Nouvel onglet";
   }
-  return OrderedJson{{"url", url}, {"title", title}}.dump();
+  OrderedJson tab = {{"url", url}, {"title", title}};
+  if (t && t->view)
+    if (auto id = s.web->extensions().tab_id(*t->view)) tab["id"] = *id;
+  return json_for_script(tab);
 }
 
 }  // namespace

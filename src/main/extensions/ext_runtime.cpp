@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "extensions/extension_id.h"
+#include "extensions/extension_storage.h"
 #include "extensions/installed.h"
 #include "settings/i18n/language.h"
 
@@ -21,7 +22,7 @@ std::optional<std::vector<std::string>> sites_of(const AppState& s, const std::s
 }  // namespace
 
 fs::path extension_storage_file(const AppState& s, const std::string& id) {
-  return s.data_dir.root / "donnees-extensions" / (id + ".json");
+  return extension_storage_file(s.data_dir.root, id);
 }
 
 bool is_installed_id(const AppState& s, const std::string& id) {
@@ -35,7 +36,7 @@ Result<void> add_to_runtime(AppState& s, const std::string& id, const fs::path& 
                      .enabled = enabled,
                      .sites = sites_of(s, id),
                      .storage_file = extension_storage_file(s, id),
-                     .languages = {active_language()}};
+                     .language = active_language()};
   auto runtime_id = s.web->extensions().add(load);
   if (!runtime_id) {
     s.extensions.live.erase(id);
@@ -52,9 +53,25 @@ void unload_extension(AppState& s, const std::string& id) {
 
 bool is_live(const AppState& s, const std::string& id) { return s.extensions.live.contains(id); }
 
+std::string extension_of_page(const AppState& s, const std::string& url) {
+  for (const auto& [id, runtime_id] : s.extensions.live)
+    if (url.starts_with(extension_page_url(runtime_id, ""))) return id;
+  return "";
+}
+
+const std::vector<ExtensionInfo>& installed_extensions(AppState& s) {
+  auto& cache = s.extensions.installed;
+  std::string language = active_language();
+  if (!cache || cache->first != language)
+    cache.emplace(language, list_installed(s.data_dir.extensions_dir, language));
+  return cache->second;
+}
+
+void forget_installed(AppState& s) { s.extensions.installed.reset(); }
+
 void load_installed_extensions(AppState& s) {
   if (!s.web) return;
-  for (const ExtensionInfo& e : list_installed(s.data_dir.extensions_dir, active_language()))
+  for (const ExtensionInfo& e : installed_extensions(s))
     (void)add_to_runtime(s, e.id, e.dir, !s.settings.disabled_exts.contains(e.id));
 }
 

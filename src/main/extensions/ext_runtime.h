@@ -16,6 +16,16 @@ Result<void> add_to_runtime(AppState& s, const std::string& id, const std::files
 void unload_extension(AppState& s, const std::string& id);
 bool is_live(const AppState& s, const std::string& id);
 
+// The live extension whose page `url` is ("chrome-extension://<its id>/…"),
+// or "" for any other address: a tab opened there gets that extension's API.
+std::string extension_of_page(const AppState& s, const std::string& url);
+
+// The installed extensions (`list_installed` in the interface language),
+// kept from one snapshot to the next; forget_installed after any change to
+// the extensions folder.
+const std::vector<ExtensionInfo>& installed_extensions(AppState& s);
+void forget_installed(AppState& s);
+
 // Every installed extension, switched on or off as the settings say.
 void load_installed_extensions(AppState& s);
 

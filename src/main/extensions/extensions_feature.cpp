@@ -42,10 +42,11 @@ constexpr Suggestion kSuggestions[] = {
     {"mnjggcdmjocbbbhaepdhchncahnbgone", "SponsorBlock", "saute les sponsors YouTube"},
     {"gebbhagfogifgggkldgodflihgfeippi", "Return YouTube Dislike", "remet les dislikes"},
 };
+// The first ones are installed at the first start.
+constexpr std::size_t kDefaultCount = 2;
 
 ExtensionsState& ext(AppState& s) { return s.extensions; }
 const fs::path& ext_dir(const AppState& s) { return s.data_dir.extensions_dir; }
-std::vector<ExtensionInfo> installed(const AppState& s) { return list_installed(ext_dir(s), active_language()); }
 
 void save(AppState& s) { (void)save_settings(s); }
 
@@ -71,6 +72,7 @@ void apply_sites(AppState& s, const std::string& id) {
   std::optional<std::vector<std::string>> sites;
   if (auto it = s.settings.ext_sites.find(id); it != s.settings.ext_sites.end()) sites = it->second;
   auto done = apply_site_access(ext_dir(s) / id, sites);
+  forget_installed(s);
   save(s);
   if (done) {
     // The running extension takes its new access at once: its scripts are
@@ -121,6 +123,7 @@ void cmd_del(AppState& s, const IpcMessage& m) {
   if (s.popup && s.popup->extension == id) close_popup(s);
   unload_extension(s, id);
   auto removed = delete_extension_folder(ext_dir(s), id);
+  forget_installed(s);
   // A staged update would bring the extension back at the next start.
   std::error_code ec;
   fs::remove_all(ext_dir(s) / (id + ".upd"), ec);
@@ -226,7 +229,7 @@ void cmd_sitedel(AppState& s, const IpcMessage& m) {
 void check_updates(AppState& s, std::optional<std::string_view> only) {
   auto& e = ext(s);
   if (e.updating) return;
-  auto candidates = update_candidates(installed(s), only);
+  auto candidates = update_candidates(installed_extensions(s), only);
   if (candidates.empty()) return;
   e.updating = true;
   e.update_failures = 0;
@@ -273,8 +276,11 @@ constexpr Command kCommands[] = {
 
 // ---- events ------------------------------------------------------------------
 
-void installed_one(AppState& s, const Result<std::string>& result, bool last) {
+// One extension installed (from the store or a folder), or why not. A
+// quiet failure is told in the panel only.
+void installed_one(AppState& s, const Result<std::string>& result, bool quiet = false) {
   auto& e = ext(s);
+  forget_installed(s);
   if (!result) {
     e.msg = kFailed + result.error();
   } else {
@@ -285,19 +291,42 @@ void installed_one(AppState& s, const Result<std::string>& result, bool last) {
     } else {
       s.settings.disabled_exts.erase(id);
       save(s);
+      // Limited to the person's sites before it runs, or not run at all.
+      Result<void> limited;
       if (auto it = s.settings.ext_sites.find(id); it != s.settings.ext_sites.end())
-        (void)apply_site_access(folder, it->second);
+        limited = apply_site_access(folder, it->second);
       unload_extension(s, id);
       e.icon_cache.erase(id);
       // Success is told once the engine runs it, not when it was asked to.
-      auto added = add_to_runtime(s, id, folder, true);
+      auto added = limited ? add_to_runtime(s, id, folder, true) : Result<void>(fail(limited.error()));
       e.msg = added ? "Extension ajoutée et active. Recharge les pages déjà ouvertes." : kFailed + added.error();
     }
   }
-  if (last) e.busy = false;
   update_details(s);
-  toast(s, e.msg);
+  if (!quiet || result) toast(s, e.msg);
   refresh_states(s);
+}
+
+// The default extensions are dealt with once the store has answered; a
+// first start without the network asks again at a later start.
+void default_installed(AppState& s, const ExtInstalled& event) {
+  auto& e = ext(s);
+  if (!event.unreachable) e.defaults_reached = true;
+  if (!event.last) return;
+  e.defaults_batch = false;
+  if (!e.defaults_reached) return;
+  s.settings.first_run_done = true;
+  save(s);
+}
+
+void batch_result(AppState& s, const ExtInstalled& event) {
+  auto& e = ext(s);
+  bool defaults = e.defaults_batch;
+  if (defaults) default_installed(s, event);
+  if (event.last) e.busy = false;
+  // Without the network the default extensions are asked for again later:
+  // no failure to show for them now.
+  installed_one(s, event.result, defaults && event.unreachable);
 }
 
 void update_result(AppState& s, const ExtUpdateResult& event) {
@@ -332,11 +361,11 @@ void folder_chosen(AppState& s, const FileChosen& chosen) {
     ext(s).msg = kFailed + imported.error();
     return push_panel_state(s);
   }
-  installed_one(s, imported->string(), true);
+  installed_one(s, imported->string());
 }
 
 void on_event(AppState& s, UserEvent& event) {
-  if (auto* e = std::get_if<ExtInstalled>(&event)) return installed_one(s, e->result, e->last);
+  if (auto* e = std::get_if<ExtInstalled>(&event)) return batch_result(s, *e);
   if (auto* e = std::get_if<StoreResults>(&event)) {
     if (e->query != ext(s).query) return;
     ext(s).searching = false;
@@ -344,7 +373,6 @@ void on_event(AppState& s, UserEvent& event) {
     return push_panel_state(s);
   }
   if (auto* e = std::get_if<ExtUpdateResult>(&event)) return update_result(s, *e);
-  if (std::get_if<ExtLoaded>(&event)) return refresh_states(s);
   if (auto* e = std::get_if<FileChosen>(&event); e && e->purpose == kUnpackedPurpose) folder_chosen(s, *e);
 }
 
@@ -352,7 +380,7 @@ void on_event(AppState& s, UserEvent& event) {
 
 void bar_section(AppState& s, OrderedJson& j) {
   OrderedJson pinned = OrderedJson::array();
-  auto list = installed(s);
+  const auto& list = installed_extensions(s);
   for (const std::string& id : s.settings.pinned_exts) {
     auto it = std::find_if(list.begin(), list.end(), [&](const ExtensionInfo& e) { return e.id == id; });
     if (it == list.end() || s.settings.disabled_exts.contains(id)) continue;
@@ -366,7 +394,7 @@ void bar_section(AppState& s, OrderedJson& j) {
 
 void panel_section(AppState& s, OrderedJson& j) {
   auto& e = ext(s);
-  auto list = installed(s);
+  const auto& list = installed_extensions(s);
   OrderedJson items = OrderedJson::array(), local = OrderedJson::array();
   std::set<std::string> ids;
   for (const ExtensionInfo& x : list) {
@@ -400,7 +428,34 @@ void panel_section(AppState& s, OrderedJson& j) {
               {"ready", std::move(ready)}, {"local", std::move(local)}, {"pins", s.settings.pinned_exts}};
 }
 
-void start(AppState& s) { load_installed_extensions(s); }
+void start(AppState& s) {
+  if (auto origin = s.platform->system().env(kStoreOriginVariable))
+    if (auto local = loopback_store_endpoints(*origin)) ext(s).endpoints = *local;
+  load_installed_extensions(s);
+  ext(s).defaults_due = !s.settings.first_run_done;
+}
+
+constexpr Millis kDefaultsRetry{1000};
+
+// The default extensions of the first start, once the browser runs.
+std::optional<TimePoint> timer(AppState& s, TimePoint now) {
+  auto& e = ext(s);
+  if (!e.defaults_due) return std::nullopt;
+  if (e.busy) return now + kDefaultsRetry;  // one install batch at a time
+  e.defaults_due = false;
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < kDefaultCount; ++i)
+    if (!is_installed_id(s, kSuggestions[i].id)) ids.emplace_back(kSuggestions[i].id);
+  if (ids.empty()) {
+    s.settings.first_run_done = true;
+    save(s);
+    return std::nullopt;
+  }
+  install_extensions(s, std::move(ids));
+  e.defaults_batch = true;
+  e.defaults_reached = false;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -417,6 +472,7 @@ const Feature& extensions_feature() {
   static constexpr Feature f{.commands = kCommands,
                              .start = start,
                              .on_event = on_event,
+                             .timer = timer,
                              .bar = bar_section,
                              .panel = panel_section};
   return f;

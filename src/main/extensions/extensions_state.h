@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "extensions/installed.h"
 #include "extensions/store_config.h"
 #include "extensions/store_search.h"
 #include "platform/types.h"
@@ -34,6 +35,14 @@ struct ExtensionsState {
   std::optional<std::pair<std::string, TimePoint>> last_closed;
   std::uint64_t popup_seq = 0;
   std::map<std::string, std::optional<std::string>> icon_cache;
+  // The installed list as last read, and in which language its names are:
+  // read again only when the folder changed or the language did.
+  std::optional<std::pair<std::string, std::vector<ExtensionInfo>>> installed;
+  // The default extensions of the first start: still to ask for, being
+  // installed, and whether the store answered for them.
+  bool defaults_due = false;
+  bool defaults_batch = false;
+  bool defaults_reached = false;
   // Where the store is; tests point it at a loopback server.
   StoreEndpoints endpoints = default_store_endpoints();
 };

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "extensions/extension_storage.h"
 #include "util/files.h"
 
 namespace vesk {
@@ -86,6 +87,7 @@ bool in_writable_folder(const System& system) {
 
 void remove_interrupted_saves(const DataDir& dir) {
   remove_temp_leftovers(dir.root);
+  remove_temp_leftovers(extension_storage_dir(dir.root));
   std::error_code ec;
   for (fs::directory_iterator it(dir.extensions_dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sec;

@@ -28,7 +28,8 @@ DataDir resolve_data_dir(const System& system);
 DataDir data_dir_at(const std::filesystem::path& root);
 
 // Start-up: removes the temporary files of saves that a crash or a kill
-// interrupted, in the data folder and in each extension's folder.
+// interrupted, in the data folder, in each extension's folder and in the
+// extensions' stored data.
 void remove_interrupted_saves(const DataDir& dir);
 
 // True when a folder Vesk-data exists beside the executable (an installed or

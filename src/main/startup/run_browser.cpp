@@ -50,8 +50,13 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   set_active_language(resolve_language(s->settings.lang));
   s->i18n_script = localisation_script();
   // Extension updates staged during the last run take their place now.
-  apply_staged_updates(dir.extensions_dir,
-                       SiteLists(s->settings.ext_sites.begin(), s->settings.ext_sites.end()));
+  StagedUpdates staged = apply_staged_updates(
+      dir.extensions_dir, SiteLists(s->settings.ext_sites.begin(), s->settings.ext_sites.end()));
+  for (const auto& [id, why] : staged.held) {
+    std::fprintf(stderr, "vesk : mise à jour de %s en attente (%s)\n", id.c_str(), why.c_str());
+    s->lifecycle.startup_notices.push_back(
+        "Une mise à jour d'extension attend : son accès aux sites n'a pas pu être limité.");
+  }
   Palette look = palette_of(s->settings);
   s->look.is_dark = look.dark;
 

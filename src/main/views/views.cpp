@@ -2,6 +2,7 @@
 
 #include "main/app/geometry.h"
 #include "main/app/layout.h"
+#include "main/extensions/ext_runtime.h"
 #include "main/pages/scripts.h"
 #include "main/pages/templates.h"
 #include "main/server/internal_urls.h"
@@ -54,6 +55,8 @@ Result<std::unique_ptr<View>> create_content_view(AppState& s, TabId tab, const 
   options.init_script = bridge_script();
   // Nothing of a ghost tab's logins is seen, offered or filled.
   if (!private_mode) options.login_script = login_script();
+  // An extension's own page in a tab (its options page) has its API there.
+  if (!private_mode) options.extension = extension_of_page(s, url);
   options.background = p.page_bg;
   options.bounds = content_rect(s.window->client_size(), side_column(s), false);
   options.visible = false;

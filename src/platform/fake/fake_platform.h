@@ -191,11 +191,13 @@ class FakeExtensionHost final : public ExtensionHost {
     removes.push_back(id);
     loaded.erase(id);
   }
+  std::optional<unsigned> tab_id(View&) override { return page_tab_id; }
   std::vector<ExtensionLoad> adds;
   std::vector<std::pair<std::string, bool>> enables;
   std::vector<std::string> removes;
   std::map<std::string, bool> loaded;  // id → enabled
   std::optional<std::string> refuse;
+  std::optional<unsigned> page_tab_id;  // what every page view is known by
 };
 
 class FakeWebContext final : public WebContext {

@@ -1,27 +1,28 @@
 #include "platform/gtk/gtk_extensions.h"
 
-#include <system_error>
+#include <algorithm>
 #include <utility>
 
 #include "extensions/content_scripts.h"
 #include "extensions/ext_files.h"
 #include "extensions/extension_pages.h"
+#include "extensions/extension_storage.h"
 #include "extensions/manifest.h"
-#include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/scheme_answer.h"
+#include "platform/gtk/user_scripts.h"
 #include "util/embedded.h"
 #include "util/files.h"
+#include "util/media_types.h"
 
 namespace vesk::gtk {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// storage.local holds at most this much, as the API promises its callers.
-constexpr std::size_t kStorageQuota = 10485760;
 constexpr std::size_t kMaxCallBytes = std::size_t(16) << 20;
 constexpr const char* kNoReceiver = "Could not establish connection. Receiving end does not exist.";
+constexpr const char* kPortClosed = "The message port closed before a response was received.";
+constexpr const char* kInvalidated = "Extension context invalidated.";
 
 std::string world_of(const std::string& id) { return "vesk-ext-" + id; }
 std::string handler_of(const std::string& id) { return "veskext_" + id; }
@@ -32,38 +33,16 @@ std::string view_uri(WebKitWebView* v) {
   return u ? u : "";
 }
 
-struct UserScriptRef {
-  WebKitUserScript* script = nullptr;
-  explicit UserScriptRef(WebKitUserScript* s) : script(s) {}
-  UserScriptRef(const UserScriptRef&) = delete;
-  UserScriptRef& operator=(const UserScriptRef&) = delete;
-  ~UserScriptRef() { webkit_user_script_unref(script); }
-};
-
-void respond(WebKitURISchemeRequest* request, int status, const std::string& type, std::string body,
-             bool cross_origin) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  if (cross_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+void answer(WebKitURISchemeRequest* request, int status, const std::string& type, const std::string& body,
+            bool cross_origin) {
+  std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", type},
+                                                              {"X-Content-Type-Options", "nosniff"}};
+  if (cross_origin) headers.emplace_back("Access-Control-Allow-Origin", "*");
+  finish_scheme_request(request, status, headers, body);
 }
 
-std::string reply_text(const Json& value) {
-  return value.is_null() ? "" : value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-void reply_value(WebKitScriptMessageReply* reply, JSCContext* ctx, const Json& value) {
-  GObjectPtr<JSCValue> v(jsc_value_new_string(ctx, reply_text(value).c_str()));
-  webkit_script_message_reply_return_value(reply, v.get());
+std::string receive_script(const Json& d) {
+  return "window.__veskExtReceive && window.__veskExtReceive(" + json_for_script(d) + ");";
 }
 
 }  // namespace
@@ -73,10 +52,13 @@ struct GtkExtensionHost::Extension {
   ExtensionLoad load;
   Json manifest;
   Json messages;
-  std::vector<std::unique_ptr<UserScriptRef>> scripts;  // the API first, then the content scripts
+  // What it puts in pages: the API first, then its content scripts; the
+  // styles the engine places by itself.
+  std::vector<UserScriptPtr> scripts;
+  std::vector<UserStylePtr> styles;
   std::unique_ptr<View> background;
-  Json storage;  // storage.local, read at the first use
-  bool storage_read = false;
+  std::unique_ptr<ExtensionStorage> storage;
+  bool running = false;  // its scripts are in pages and its background runs
 };
 
 // One view the host serves: a page view (content scripts of every
@@ -92,6 +74,10 @@ struct GtkExtensionHost::Attached {
   bool loaded = false;
   std::vector<std::pair<std::string, std::string>> waiting;  // world, script
   gulong load_signal = 0;
+
+  // Whether the view still shows its extension's pages: a page of another
+  // origin loaded there gets none of that extension's traffic.
+  bool shows_own_page() const { return page_of.empty() || view_uri(view).starts_with(origin_of(page_of)); }
 };
 
 namespace {
@@ -111,11 +97,13 @@ struct GtkExtensionHost::Link {
   gulong signal = 0;
 };
 
-// A message waiting for its answer.
+// A message waiting for its answer: only the views it went to, in the
+// world it went to, may give it.
 struct GtkExtensionHost::Pending {
   WebKitScriptMessageReply* reply = nullptr;
-  GObjectPtr<JSCContext> ctx;
-  unsigned waiting = 0;
+  std::string id;                    // the extension whose message it is
+  const Attached* from = nullptr;
+  std::vector<const Attached*> to;   // the receivers that have not answered yet
   ~Pending() {
     if (reply) webkit_script_message_reply_unref(reply);
   }
@@ -128,15 +116,15 @@ namespace {
 std::string api_script(const GtkExtensionHost::Extension& e, const char* context) {
   const std::string& id = e.load.id;
   Json info = {{"id", id}, {"handler", handler_of(id)}, {"manifest", e.manifest}, {"messages", e.messages},
-               {"ui", e.load.languages.empty() ? "en" : e.load.languages[0]}, {"context", context}};
+               {"ui", e.load.language.empty() ? "en" : e.load.language}, {"context", context}};
   return "(function (__veskExtInfo) {\n" + std::string(embedded("extension_api.js")) + "\n})(" +
-         info.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+         json_for_script(info) + ");";
 }
 
 }  // namespace
 
 GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view)
-    : context_(context), make_view_(std::move(make_view)) {
+    : context_(context), make_view_(std::move(make_view)), reply_context_(jsc_context_new()) {
   webkit_web_context_register_uri_scheme(context_, kExtensionScheme,
       [](WebKitURISchemeRequest* r, gpointer self) { static_cast<GtkExtensionHost*>(self)->serve(r); }, this,
       nullptr);
@@ -159,52 +147,50 @@ Result<std::string> GtkExtensionHost::add(const ExtensionLoad& load) {
   auto e = std::make_unique<Extension>();
   e->load = load;
   e->manifest = std::move(*manifest);
-  std::vector<std::string> langs = load.languages;
-  for (const std::string& l : load.languages) {
-    if (l == "pt") langs.push_back("pt_BR");
-    if (l == "zh") langs.push_back("zh_CN");
-  }
-  langs.push_back(default_locale_of(e->manifest));
-  langs.push_back("en");
-  e->messages = read_messages(load.dir, langs);
+  e->messages = read_messages(load.dir, message_languages(e->manifest, load.language));
+  e->storage = std::make_unique<ExtensionStorage>(load.storage_file);
+  extensions_[load.id] = std::move(e);
+  if (load.enabled) enable(load.id, true);
+  return load.id;
+}
 
-  std::vector<ContentScript> content = read_content_scripts(e->manifest);
-  if (!content.empty()) {
-    std::string api = api_script(*e, "content");
-    std::string world = world_of(load.id);
-    e->scripts.push_back(std::make_unique<UserScriptRef>(webkit_user_script_new_for_world(
-        api.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        world.c_str(), nullptr, nullptr)));
-    for (const ContentScript& cs : content) {
-      auto frames = cs.all_frames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
-      auto add_file = [&](const std::string& file, bool css) {
-        auto source = content_script_source(cs, load.dir, file, css, load.sites);
-        if (!source) return;
-        auto when = css || cs.run_at == RunAt::DocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
-                                                             : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END;
-        e->scripts.push_back(std::make_unique<UserScriptRef>(
-            webkit_user_script_new_for_world(source->c_str(), frames, when, world.c_str(), nullptr, nullptr)));
-      };
-      for (const std::string& f : cs.css) add_file(f, true);
-      for (const std::string& f : cs.js) add_file(f, false);
+// Its content scripts and styles, made anew each time it is switched on:
+// the engine does not take back a script object it was once given.
+void GtkExtensionHost::build_content(Extension& e) {
+  e.scripts.clear();
+  e.styles.clear();
+  std::vector<ContentScript> content = read_content_scripts(e.manifest);
+  if (content.empty()) return;
+  std::string world = world_of(e.load.id);
+  e.scripts.push_back(make_user_script(api_script(e, "content"), {.world = world.c_str(), .all_frames = true}));
+  for (const ContentScript& cs : content) {
+    ContentPlan plan = plan_content_script(cs, e.load.sites);
+    if (plan.nowhere) continue;
+    ScriptPlace place{.world = world.c_str(), .all_frames = cs.all_frames, .allow = plan.allow, .block = plan.block};
+    for (const std::string& f : cs.css) {
+      auto css = content_file(e.load.dir, f);
+      if (!css) continue;
+      if (plan.guard) e.scripts.push_back(make_user_script(guarded_style(cs, e.load.sites, *css), place));
+      else e.styles.push_back(make_user_style(*css, place));
+    }
+    place.at_end = cs.run_at != RunAt::DocumentStart;
+    for (const std::string& f : cs.js) {
+      auto js = content_file(e.load.dir, f);
+      if (!js) continue;
+      e.scripts.push_back(make_user_script(plan.guard ? guarded_script(cs, e.load.sites, *js) : *js + "\n", place));
     }
   }
-  Extension& added = *e;
-  extensions_[load.id] = std::move(e);
-  if (load.enabled) {
-    for (auto& a : attached_)
-      if (a->page_of.empty()) link(added, *a);
-    start_background(added);
-  }
-  return load.id;
 }
 
 void GtkExtensionHost::enable(const std::string& id, bool on) {
   auto it = extensions_.find(id);
-  if (it == extensions_.end() || it->second->load.enabled == on) return;
+  if (it == extensions_.end()) return;
   Extension& e = *it->second;
   e.load.enabled = on;
+  if (e.running == on) return;
+  e.running = on;
   if (on) {
+    build_content(e);
     for (auto& a : attached_)
       if (a->page_of.empty()) link(e, *a);
     start_background(e);
@@ -212,16 +198,26 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     e.background.reset();
     for (auto& a : attached_)
       if (a->page_of.empty()) unlink(e, *a);
+    e.scripts.clear();
+    e.styles.clear();
   }
 }
 
 void GtkExtensionHost::remove(const std::string& id) {
   auto it = extensions_.find(id);
   if (it == extensions_.end()) return;
-  it->second->background.reset();
+  enable(id, false);
+  // Its own pages still open (a popup, an options tab) answer nothing more.
   for (auto& a : attached_)
-    if (a->page_of.empty()) unlink(*it->second, *a);
+    if (a->page_of == id) answers_gone(*a, id);
   extensions_.erase(it);
+}
+
+std::optional<unsigned> GtkExtensionHost::tab_id(View& view) {
+  WebKitWebView* web = engine_view_of(view);
+  for (auto& a : attached_)
+    if (a->view == web && a->page_of.empty()) return a->serial;
+  return std::nullopt;
 }
 
 void GtkExtensionHost::start_background(Extension& e) {
@@ -260,16 +256,16 @@ void GtkExtensionHost::attach_page(const std::string& id, WebKitWebView* view, W
     if (ev == WEBKIT_LOAD_STARTED) to->loaded = false;
     if (ev != WEBKIT_LOAD_FINISHED) return;
     to->loaded = true;
-    for (const auto& [world, script] : std::exchange(to->waiting, {})) run_in(v, world, script);
+    auto waiting = std::exchange(to->waiting, {});
+    if (!to->shows_own_page()) return;
+    for (const auto& [world, script] : waiting) run_in(v, world, script);
   }), a.get());
   auto it = extensions_.find(id);
   if (it != extensions_.end()) {
     Extension& e = *it->second;
-    std::string api = api_script(e, "page");
-    WebKitUserScript* s = webkit_user_script_new(api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, s);
-    webkit_user_script_unref(s);
+    // Only in the extension's own documents: another page the view goes
+    // to never sees the API.
+    add_user_script(ucm, api_script(e, "page"), {.allow = {origin_of(id) + "*"}});
     auto l = std::make_unique<Link>(Link{this, a.get(), id, 0});
     std::string name = handler_of(id);
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, name.c_str(), nullptr);
@@ -285,6 +281,7 @@ void GtkExtensionHost::detach(WebKitWebView* view) {
   if (it == attached_.end()) return;
   for (auto& l : (*it)->links) g_signal_handler_disconnect((*it)->ucm.get(), l->signal);
   if ((*it)->load_signal) g_signal_handler_disconnect(view, (*it)->load_signal);
+  answers_gone(**it, "");
   attached_.erase(it);
 }
 
@@ -293,7 +290,8 @@ void GtkExtensionHost::link(Extension& e, Attached& a) {
   for (auto& l : a.links)
     if (l->id == e.load.id) return;
   std::string world = world_of(e.load.id), name = handler_of(e.load.id);
-  for (auto& s : e.scripts) webkit_user_content_manager_add_script(a.ucm.get(), s->script);
+  for (auto& s : e.scripts) webkit_user_content_manager_add_script(a.ucm.get(), s.get());
+  for (auto& s : e.styles) webkit_user_content_manager_add_style_sheet(a.ucm.get(), s.get());
   webkit_user_content_manager_register_script_message_handler_with_reply(a.ucm.get(), name.c_str(), world.c_str());
   auto l = std::make_unique<Link>(Link{this, &a, e.load.id, 0});
   l->signal = g_signal_connect(a.ucm.get(), ("script-message-with-reply-received::" + name).c_str(),
@@ -306,9 +304,11 @@ void GtkExtensionHost::unlink(Extension& e, Attached& a) {
   if (it == a.links.end()) return;
   g_signal_handler_disconnect(a.ucm.get(), (*it)->signal);
   a.links.erase(it);
-  for (auto& s : e.scripts) webkit_user_content_manager_remove_script(a.ucm.get(), s->script);
+  for (auto& s : e.scripts) webkit_user_content_manager_remove_script(a.ucm.get(), s.get());
+  for (auto& s : e.styles) webkit_user_content_manager_remove_style_sheet(a.ucm.get(), s.get());
   std::string world = world_of(e.load.id), name = handler_of(e.load.id);
   webkit_user_content_manager_unregister_script_message_handler(a.ucm.get(), name.c_str(), world.c_str());
+  answers_gone(a, e.load.id);
 }
 
 void GtkExtensionHost::serve(WebKitURISchemeRequest* request) {
@@ -321,21 +321,20 @@ void GtkExtensionHost::serve(WebKitURISchemeRequest* request) {
   while (path.starts_with('/')) path.erase(0, 1);
 
   auto it = extensions_.find(host);
-  if (it == extensions_.end() || !it->second->load.enabled)
-    return respond(request, 404, "text/plain", "", false);
+  if (it == extensions_.end() || !it->second->load.enabled) return answer(request, 404, "text/plain", "", false);
   Extension& e = *it->second;
   // The extension's own pages load anything of it; another page only what
   // the extension lists as web-accessible for that page.
   std::string page = view_uri(webkit_uri_scheme_request_get_web_view(request));
   bool own = page.starts_with(origin_of(host));
-  if (!own && !is_web_accessible(e.manifest, path, page)) return respond(request, 404, "text/plain", "", false);
+  if (!own && !is_web_accessible(e.manifest, path, page)) return answer(request, 404, "text/plain", "", false);
   if (path == kBackgroundPage) {
-    if (auto html = background_page_html(e.manifest)) return respond(request, 200, "text/html; charset=utf-8", *html, false);
+    if (auto html = background_page_html(e.manifest)) return answer(request, 200, "text/html; charset=utf-8", *html, false);
   }
   auto file = resolve_extension_file(e.load.dir, path);
   auto bytes = file ? read_file(*file, std::size_t(256) << 20) : std::nullopt;
-  if (!bytes) return respond(request, 404, "text/plain", "", false);
-  respond(request, 200, extension_file_type(path), std::move(*bytes), !own);
+  if (!bytes) return answer(request, 404, "text/plain", "", false);
+  answer(request, 200, std::string(served_type_of(path)), *bytes, !own);
 }
 
 gboolean GtkExtensionHost::on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -348,112 +347,65 @@ gboolean GtkExtensionHost::on_call(WebKitUserContentManager*, JSCValue* value, W
   return TRUE;
 }
 
-void GtkExtensionHost::call(Link& from, const std::string& body, WebKitScriptMessageReply* reply) {
-  auto fail_with = [&](const char* message) { webkit_script_message_reply_return_error_message(reply, message); };
+void GtkExtensionHost::reply(WebKitScriptMessageReply* to, const Json& value) {
+  std::string text = value.is_null() ? "" : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  GObjectPtr<JSCValue> v(jsc_value_new_string(reply_context_.get(), text.c_str()));
+  webkit_script_message_reply_return_value(to, v.get());
+}
+
+void GtkExtensionHost::call(Link& from, const std::string& body, WebKitScriptMessageReply* reply_to) {
+  auto fail_with = [&](const char* message) { webkit_script_message_reply_return_error_message(reply_to, message); };
   auto it = extensions_.find(from.id);
-  if (it == extensions_.end() || !it->second->load.enabled) return fail_with("Extension context invalidated.");
+  if (it == extensions_.end() || !it->second->load.enabled) return fail_with(kInvalidated);
   Extension& e = *it->second;
   // An extension page's handler lives in its pages' main world: a view that
   // went elsewhere is no longer that extension.
-  if (!from.attached->page_of.empty() && !view_uri(from.attached->view).starts_with(origin_of(from.id)))
-    return fail_with("Extension context invalidated.");
+  if (!from.attached->shows_own_page()) return fail_with(kInvalidated);
   if (body.size() > kMaxCallBytes) return fail_with("Message too large.");
   auto msg = parse_json(body);
   if (!msg || !msg->is_object() || !(*msg)["m"].is_string()) return fail_with("Invalid call.");
   std::string method = (*msg)["m"].get<std::string>();
   Json args = (*msg)["a"];
-  auto done = [&](const Json& v) {
-    GObjectPtr<JSCContext> c(jsc_context_new());
-    reply_value(reply, c.get(), v);
-  };
-  auto read_storage = [&] {
-    if (e.storage_read) return;
-    e.storage_read = true;
-    auto text = read_file(e.load.storage_file, kStorageQuota * 2);
-    auto parsed = text ? parse_json(*text) : std::nullopt;
-    e.storage = parsed && parsed->is_object() ? *parsed : Json::object();
-  };
-  auto keys_of = [](const Json& k) {
-    std::vector<std::string> out;
-    if (k.is_string()) out.push_back(k.get<std::string>());
-    if (k.is_array())
-      for (const Json& v : k)
-        if (v.is_string()) out.push_back(v.get<std::string>());
-    if (k.is_object())
-      for (auto i = k.begin(); i != k.end(); ++i) out.push_back(i.key());
-    return out;
-  };
 
-  if (method == "runtime.sendMessage") {
-    return send_message(from, args, reply, std::nullopt);
-  }
+  if (method == "runtime.sendMessage") return send_message(from, args, reply_to, std::nullopt);
   if (method == "tabs.sendMessage") {
     if (from.attached->page_of.empty() || !args.is_object() || !args["tab"].is_number_unsigned())
       return fail_with(kNoReceiver);
-    return send_message(from, args, reply, args["tab"].get<unsigned>());
+    return send_message(from, args, reply_to, args["tab"].get<unsigned>());
   }
   if (method == "runtime.respond") {
-    if (!args.is_object() || !args["rid"].is_number_unsigned()) return done(nullptr);
-    auto p = pending_.find(args["rid"].get<std::uint64_t>());
-    if (p == pending_.end()) return done(nullptr);
-    bool none = args.contains("none") && args["none"] == true;
-    if (!none || --p->second->waiting == 0) {
-      Json value = none ? Json() : args["value"];
-      reply_value(p->second->reply, p->second->ctx.get(), Json{{"v", value}});
-      pending_.erase(p);
-    }
-    return done(nullptr);
+    respond(from, args);
+    return reply(reply_to, nullptr);
   }
-  if (method == "storage.get") {
-    read_storage();
-    Json k = args.is_object() ? args["keys"] : Json();
-    Json out = Json::object();
-    if (k.is_null()) out = e.storage;
-    for (const std::string& key : keys_of(k))
-      if (e.storage.contains(key)) out[key] = e.storage[key];
-      else if (k.is_object()) out[key] = k[key];
-    return done(out);
-  }
-  if (method == "storage.set" || method == "storage.remove" || method == "storage.clear") {
-    read_storage();
-    Json next = e.storage, changes = Json::object();
-    if (method == "storage.set") {
-      Json items = args.is_object() ? args["items"] : Json();
-      if (!items.is_object()) return fail_with("storage.set wants an object.");
-      for (auto i = items.begin(); i != items.end(); ++i) {
-        Json change = {{"newValue", *i}};
-        if (next.contains(i.key())) change["oldValue"] = next[i.key()];
-        next[i.key()] = *i;
-        changes[i.key()] = change;
-      }
-    } else {
-      std::vector<std::string> keys = method == "storage.clear" ? keys_of(next) : keys_of(args.is_object() ? args["keys"] : Json());
-      for (const std::string& key : keys)
-        if (next.contains(key)) {
-          changes[key] = {{"oldValue", next[key]}};
-          next.erase(key);
-        }
-    }
-    std::string text = next.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (text.size() > kStorageQuota) return fail_with("QUOTA_BYTES quota exceeded");
-    std::error_code ec;
-    fs::create_directories(e.load.storage_file.parent_path(), ec);
-    if (!write_file_atomic(e.load.storage_file, text)) return fail_with("Storage could not be written.");
-    e.storage = std::move(next);
-    done(nullptr);
-    if (!changes.empty()) storage_changed(e, changes);
-    return;
-  }
-  if (method == "runtime.openOptionsPage") return done(nullptr);
+  if (method.starts_with("storage.")) return storage_call(e, method, args, reply_to);
+  if (method == "runtime.openOptionsPage") return reply(reply_to, nullptr);
   fail_with(("Unsupported: " + method).c_str());
 }
 
-void GtkExtensionHost::deliver(Attached& to, const std::string& world, const std::string& script) {
-  if (!to.page_of.empty() && !to.loaded) to.waiting.emplace_back(world, script);
-  else run_in(to.view, world, script);
+void GtkExtensionHost::storage_call(Extension& e, const std::string& method, const Json& args,
+                                    WebKitScriptMessageReply* reply_to) {
+  auto arg = [&](const char* key) { return args.is_object() && args.contains(key) ? args[key] : Json(); };
+  if (method == "storage.get") return reply(reply_to, e.storage->get(arg("keys")));
+  Result<Json> changes = fail("Unsupported: " + method);
+  if (method == "storage.set") changes = e.storage->set(arg("items"));
+  else if (method == "storage.remove") changes = e.storage->remove(arg("keys"));
+  else if (method == "storage.clear") changes = e.storage->clear();
+  if (!changes) return webkit_script_message_reply_return_error_message(reply_to, changes.error().c_str());
+  reply(reply_to, nullptr);
+  if (!changes->empty()) storage_changed(e, *changes);
 }
 
-void GtkExtensionHost::send_message(Link& from, const Json& args, WebKitScriptMessageReply* reply,
+bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std::string& script) {
+  if (!to.page_of.empty() && !to.loaded) {
+    to.waiting.emplace_back(world, script);
+    return true;
+  }
+  if (!to.shows_own_page()) return false;
+  run_in(to.view, world, script);
+  return true;
+}
+
+void GtkExtensionHost::send_message(Link& from, const Json& args, WebKitScriptMessageReply* reply_to,
                                     std::optional<unsigned> tab) {
   const std::string& id = from.id;
   std::vector<std::pair<Attached*, std::string>> targets;  // view, world
@@ -466,27 +418,56 @@ void GtkExtensionHost::send_message(Link& from, const Json& args, WebKitScriptMe
       targets.emplace_back(a.get(), "");
     }
   }
-  if (targets.empty()) return webkit_script_message_reply_return_error_message(reply, kNoReceiver);
   std::uint64_t rid = next_request_++;
-  auto p = std::make_unique<Pending>();
-  p->reply = webkit_script_message_reply_ref(reply);
-  p->ctx = GObjectPtr<JSCContext>(jsc_context_new());
-  p->waiting = static_cast<unsigned>(targets.size());
-  pending_[rid] = std::move(p);
   std::string url = view_uri(from.attached->view);
   Json sender = {{"id", id}, {"url", url}};
   if (from.attached->page_of.empty()) sender["tab"] = {{"id", from.attached->serial}, {"url", url}}, sender["frameId"] = 0;
-  Json d = {{"kind", "message"}, {"rid", rid}, {"message", args.is_object() ? args["message"] : Json()},
+  Json d = {{"kind", "message"}, {"rid", rid}, {"message", args.is_object() ? args.value("message", Json()) : Json()},
             {"sender", sender}};
-  std::string script = "window.__veskExtReceive && window.__veskExtReceive(" +
-                       d.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
-  for (auto& [view, world] : targets) deliver(*view, world, script);
+  std::string script = receive_script(d);
+  auto p = std::make_unique<Pending>();
+  p->id = id;
+  p->from = from.attached;
+  for (auto& [view, world] : targets)
+    if (deliver(*view, world, script)) p->to.push_back(view);
+  if (p->to.empty()) return webkit_script_message_reply_return_error_message(reply_to, kNoReceiver);
+  p->reply = webkit_script_message_reply_ref(reply_to);
+  pending_[rid] = std::move(p);
+}
+
+// An answer counts only from a view the message went to, in the world it
+// went to (the link is of that extension, in that view), and once.
+void GtkExtensionHost::respond(Link& from, const Json& args) {
+  Json rid = args.is_object() ? args.value("rid", Json()) : Json();
+  if (!rid.is_number_unsigned()) return;
+  auto it = pending_.find(rid.get<std::uint64_t>());
+  if (it == pending_.end() || it->second->id != from.id) return;
+  Pending& p = *it->second;
+  auto receiver = std::find(p.to.begin(), p.to.end(), from.attached);
+  if (receiver == p.to.end()) return;
+  p.to.erase(receiver);
+  bool none = args.value("none", Json()) == true;
+  if (none && !p.to.empty()) return;  // another receiver may still answer
+  reply(p.reply, Json{{"v", none ? Json() : args.value("value", Json())}});
+  pending_.erase(it);
+}
+
+void GtkExtensionHost::answers_gone(const Attached& a, const std::string& id) {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    Pending& p = *it->second;
+    bool concerned = id.empty() || p.id == id;
+    if (concerned) std::erase(p.to, &a);
+    if (concerned && (p.from == &a || p.to.empty())) {
+      webkit_script_message_reply_return_error_message(p.reply, kPortClosed);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void GtkExtensionHost::storage_changed(Extension& e, const Json& changes) {
-  Json d = {{"kind", "changed"}, {"area", "local"}, {"changes", changes}};
-  std::string script = "window.__veskExtReceive && window.__veskExtReceive(" +
-                       d.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+  std::string script = receive_script({{"kind", "changed"}, {"area", "local"}, {"changes", changes}});
   for (auto& a : attached_) {
     if (a->page_of == e.load.id) deliver(*a, "", script);
     else if (a->page_of.empty())

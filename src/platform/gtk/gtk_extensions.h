@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gobject_ptr.h"
 #include "platform/web_view.h"
 #include "util/json.h"
 
@@ -26,6 +27,7 @@ class GtkExtensionHost final : public ExtensionHost {
   Result<std::string> add(const ExtensionLoad& load) override;
   void enable(const std::string& id, bool on) override;
   void remove(const std::string& id) override;
+  std::optional<unsigned> tab_id(View& view) override;
 
   // A page view (not private): every running extension's content scripts,
   // now and as they come and go.
@@ -41,17 +43,26 @@ class GtkExtensionHost final : public ExtensionHost {
 
  private:
   void serve(WebKitURISchemeRequest* request);
+  void build_content(Extension& e);
   void link(Extension& e, Attached& a);
   void unlink(Extension& e, Attached& a);
   void start_background(Extension& e);
   static gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);
   void call(Link& from, const std::string& body, WebKitScriptMessageReply* reply);
-  void deliver(Attached& to, const std::string& world, const std::string& script);
+  void reply(WebKitScriptMessageReply* reply, const Json& value);
+  bool deliver(Attached& to, const std::string& world, const std::string& script);
   void send_message(Link& from, const Json& args, WebKitScriptMessageReply* reply, std::optional<unsigned> tab);
+  void respond(Link& from, const Json& args);
+  void storage_call(Extension& e, const std::string& method, const Json& args, WebKitScriptMessageReply* reply);
   void storage_changed(Extension& e, const Json& changes);
+  // Messages waiting for an answer from `a` (of extension `id`, or of any
+  // extension when empty) that can no longer come.
+  void answers_gone(const Attached& a, const std::string& id);
 
   WebKitWebContext* context_;
   ViewMaker make_view_;
+  // Every answer's value is made in this one context.
+  GObjectPtr<JSCContext> reply_context_;
   std::map<std::string, std::unique_ptr<Extension>> extensions_;
   std::vector<std::unique_ptr<Attached>> attached_;
   unsigned next_serial_ = 1;

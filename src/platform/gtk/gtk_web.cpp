@@ -9,8 +9,10 @@
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/host_widget.h"
 #include "platform/gtk/media_server.h"
+#include "platform/gtk/scheme_answer.h"
 #include "platform/gtk/scheme_urls.h"
 #include "platform/gtk/site_data.h"
+#include "platform/gtk/user_scripts.h"
 
 namespace vesk::gtk {
 
@@ -44,21 +46,9 @@ constexpr const char* kLoginWorld = "vesk-login";
 
 GdkRGBA rgba_of(Rgb c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; }
 
-void add_user_script(WebKitUserContentManager* ucm, const std::string& source) {
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
-}
-
 // In every frame of every document, in the password manager's world.
 void add_login_script(WebKitUserContentManager* ucm, const std::string& source) {
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kLoginWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
+  add_user_script(ucm, source, {.world = kLoginWorld, .all_frames = true});
 }
 
 std::string uri_of(WebKitNavigationAction* action) {
@@ -140,7 +130,6 @@ class GtkView final : public View {
     webkit_user_content_manager_register_script_message_handler(ucm_.get(), "ipc", nullptr);
     // window.ipc.postMessage(text) for every page.
     add_user_script(ucm_.get(), channel_script("ipc", "postMessage", "ipc"));
-    if (!options.init_script.empty()) add_user_script(ucm_.get(), options.init_script);
     if (!options.login_script.empty()) {
       webkit_user_content_manager_register_script_message_handler(ucm_.get(), "vesklogin", kLoginWorld);
       // window.veskLogin.post(text), in that world only: the handler exists nowhere else.
@@ -233,6 +222,8 @@ class GtkView final : public View {
     else if (extensions && options.kind == ViewKind::Content && !options.private_mode)
       extensions->attach_content(web_, ucm_.get());
     if (extensions) extensions_ = extensions;
+    // After the extension's API: a popup's own script completes it.
+    if (!options.init_script.empty()) add_user_script(ucm_.get(), options.init_script);
 
     gtk_widget_set_visible(widget_, options.visible);
     rect_ = options.bounds;
@@ -546,20 +537,7 @@ void answer_scheme_request(WebKitURISchemeRequest* request, const SchemeHandler&
   // Only the program's own host is served under the scheme.
   SchemeResponse res = req.url.starts_with("http://vesk.localhost/") ? serve(req) : SchemeResponse{};
 
-  GBytes* bytes = g_bytes_new(res.body.data(), res.body.size());
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(res.body.size())));
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(res.status), nullptr);
-  SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : res.headers) {
-    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
-      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
-    soup_message_headers_append(out, name.c_str(), value.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(response.get(), out);
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  finish_scheme_request(request, res.status, res.headers, res.body);
 }
 
 class GtkWebContext final : public WebContext {

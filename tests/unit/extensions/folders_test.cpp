@@ -43,7 +43,9 @@ TEST(StartUp, SwapsStagedUpdatesInAndRestrictsThemAgain) {
   put_file(dir / "x.upd" / "manifest.json", "{}");
 
   SiteLists sites{{a, {"example.com"}}};
-  auto updated = apply_staged_updates(dir.path(), sites);
+  auto staged = apply_staged_updates(dir.path(), sites);
+  EXPECT_TRUE(staged.held.empty());
+  auto updated = staged.updated;
   std::sort(updated.begin(), updated.end());
   EXPECT_EQ(updated, (std::vector<std::string>{a, b}));
   EXPECT_EQ(entries_of(dir.path()), (std::vector<std::string>{a, b, c, "x.upd"}));
@@ -55,6 +57,25 @@ TEST(StartUp, SwapsStagedUpdatesInAndRestrictsThemAgain) {
   EXPECT_FALSE(fs::exists(dir / b / "manifest.orig.json"));
 }
 
+// An update whose site restriction cannot be written never runs with
+// access to every site: it waits, and the limited old version stays.
+TEST(StartUp, AnUpdateThatCannotBeRestrictedWaitsBehindTheOldVersion) {
+  TempDir dir;
+  const std::string a = id_of('a');
+  put_file(dir / a / "manifest.json", R"({"version":"1","host_permissions":["*://example.com/*"]})");
+  put_file(dir / (a + ".upd") / "manifest.json", R"({"version":"2","host_permissions":["<all_urls>"],)");  // cut short
+  SiteLists sites{{a, {"example.com"}}};
+  auto staged = apply_staged_updates(dir.path(), sites);
+  EXPECT_TRUE(staged.updated.empty());
+  ASSERT_EQ(staged.held.size(), 1u);
+  EXPECT_EQ(staged.held[0].first, a);
+  EXPECT_EQ(staged.held[0].second, "manifest.json manquant");
+  EXPECT_EQ(get_file(dir / a / "manifest.json"), R"({"version":"1","host_permissions":["*://example.com/*"]})");
+  EXPECT_TRUE(fs::exists(dir / (a + ".upd") / "manifest.json"));
+  // Without a restriction to write, the same update goes in.
+  EXPECT_EQ(apply_staged_updates(dir.path(), {}).updated, std::vector<std::string>{a});
+}
+
 TEST(StartUp, OnlyStagedFoldersReplaceAnExtension) {
   TempDir dir;
   const std::string a = id_of('a'), b = id_of('b');
@@ -62,7 +83,7 @@ TEST(StartUp, OnlyStagedFoldersReplaceAnExtension) {
   put_file(dir / (a + ".upd"), "not a folder");
   put_file(dir / b / "manifest.json", R"({"version":"1"})");
   fs::create_directory_symlink(dir / a, dir / (b + ".upd"));
-  EXPECT_TRUE(apply_staged_updates(dir.path(), {}).empty());
+  EXPECT_TRUE(apply_staged_updates(dir.path(), {}).updated.empty());
   EXPECT_EQ(get_file(dir / a / "manifest.json"), R"({"version":"1"})");
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / b)));
 }

@@ -76,6 +76,20 @@ TEST(StoreLanguageTag, MapsTheTwoRegionalCodes) {
   EXPECT_EQ(store_language_tag("de"), "de");
 }
 
+TEST(StoreConfig, OnlyAStoreOnThisMachineReplacesTheRealOne) {
+  for (const char* yes : {"http://127.0.0.1:8080", "http://localhost:1", "http://[::1]:65535"}) {
+    auto e = loopback_store_endpoints(yes);
+    ASSERT_TRUE(e) << yes;
+    EXPECT_EQ(e->search_origin, yes);
+    EXPECT_EQ(e->update_origin, yes);
+    EXPECT_EQ(e->image_origin, yes);
+  }
+  for (const char* no : {"", "https://127.0.0.1:8080", "http://127.0.0.1", "http://127.0.0.1:", "http://127.0.0.1:80/x",
+                         "http://127.0.0.1:123456", "http://127.0.0.1.evil.org:80", "http://example.com:80",
+                         "http://localhost:80@evil.org"})
+    EXPECT_FALSE(loopback_store_endpoints(no)) << no;
+}
+
 TEST(TextHelpers, CommentsAreBlankedOnlyOutsideStrings) {
   std::string in = "{\"a\": \"http://x/*y*/\", // note\n /* block\n */ \"b\": \"\\\"//\"}";
   std::string out = blank_json_comments(in);

@@ -89,6 +89,8 @@ TEST(ExtensionFiles, StayInsideTheFolder) {
   test::TempDir dir;
   test::put_file(dir / "ext/a/b.js", "x");
   test::put_file(dir / "secret.txt", "s");
+  test::put_file(dir / "ext/.vesk-local", "/home/me/my-extension");
+  test::put_file(dir / "ext/manifest.orig.json", "{}");
   std::filesystem::create_symlink(dir / "secret.txt", dir / "ext/link.txt");
   std::filesystem::create_symlink(dir / "ext/a/b.js", dir / "ext/inside.js");
   fs::path ext = dir / "ext";
@@ -96,7 +98,7 @@ TEST(ExtensionFiles, StayInsideTheFolder) {
   EXPECT_TRUE(resolve_extension_file(ext, "/a/b.js"));
   EXPECT_TRUE(resolve_extension_file(ext, "inside.js"));  // a link that stays inside
   for (const char* bad : {"../secret.txt", "a/../../secret.txt", "link.txt", "", "a", "a\\b.js",
-                          "/../secret.txt", "a/b.js/.."})
+                          "/../secret.txt", "a/b.js/..", "a/./b.js", "a//b.js", ".vesk-local", "/manifest.orig.json"})
     EXPECT_FALSE(resolve_extension_file(ext, bad)) << bad;
   EXPECT_FALSE(resolve_extension_file(ext, std::string("a/b.js\0x", 8)));
 }

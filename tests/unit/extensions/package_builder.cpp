@@ -72,6 +72,87 @@ std::string make_zip(const std::vector<ZipEntry>& entries) {
   return out;
 }
 
+namespace {
+
+std::uint32_t crc32_of(const std::string& data) {
+  std::uint32_t crc = 0xffffffffu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void put16(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+void put32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+}  // namespace
+
+std::string make_streamed_zip(const std::vector<ZipEntry>& entries) {
+  constexpr std::uint32_t kDescriptorFlag = 1u << 3, kUtf8Flag = 1u << 11;
+  std::string out, central;
+  for (const ZipEntry& e : entries) {
+    std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+    std::uint32_t crc = crc32_of(e.data), size = static_cast<std::uint32_t>(e.data.size());
+    // A writer that cannot know the size yet readies the local header for
+    // a large entry: version 4.5 and a Zip64 field, both sizes zero.
+    put32(out, 0x04034b50);
+    put16(out, 45);
+    put16(out, kDescriptorFlag | kUtf8Flag);
+    put16(out, 0);  // stored
+    put32(out, 0);  // time, date
+    put32(out, 0);  // CRC, sizes: in the descriptor
+    put32(out, 0);
+    put32(out, 0);
+    put16(out, static_cast<std::uint32_t>(e.name.size()));
+    put16(out, 20);
+    out += e.name;
+    put16(out, 0x0001);  // Zip64: original and compressed sizes
+    put16(out, 16);
+    put32(out, 0), put32(out, 0), put32(out, 0), put32(out, 0);
+    out += e.data;
+    put32(out, 0x08074b50);  // the descriptor, with 8-byte sizes
+    put32(out, crc);
+    put32(out, size), put32(out, 0);
+    put32(out, size), put32(out, 0);
+
+    // The central directory, written once the sizes are known, needs no
+    // Zip64 field for a small entry.
+    put32(central, 0x02014b50);
+    put16(central, 20);
+    put16(central, 20);
+    put16(central, kDescriptorFlag | kUtf8Flag);
+    put16(central, 0);
+    put32(central, 0);
+    put32(central, crc);
+    put32(central, size);
+    put32(central, size);
+    put16(central, static_cast<std::uint32_t>(e.name.size()));
+    put16(central, 0);  // extra
+    put16(central, 0);  // comment
+    put16(central, 0);  // disk
+    put16(central, 0);  // internal attributes
+    put32(central, 0);  // external attributes
+    put32(central, offset);
+    central += e.name;
+  }
+  std::uint32_t central_at = static_cast<std::uint32_t>(out.size());
+  out += central;
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<std::uint32_t>(entries.size()));
+  put16(out, static_cast<std::uint32_t>(entries.size()));
+  put32(out, static_cast<std::uint32_t>(central.size()));
+  put32(out, central_at);
+  put16(out, 0);
+  return out;
+}
+
 std::string make_extension_zip(const std::string& manifest_json) {
   return make_zip({{"manifest.json", manifest_json}, {"js/background.js", "console.log('hello');\n"}});
 }

@@ -20,6 +20,12 @@ struct ZipEntry {
 };
 
 std::string make_zip(const std::vector<ZipEntry>& entries);
+// As a writer that cannot seek lays an archive out (entries stored): each
+// local header with the data-descriptor flag, zero CRC and sizes, and a
+// Zip64 field (version 4.5) in case the entry grows large; the real values
+// in a Zip64 descriptor after the data and in the central directory
+// (version 2.0, no Zip64 field).
+std::string make_streamed_zip(const std::vector<ZipEntry>& entries);
 
 // A small extension: manifest.json with the given text plus a script.
 std::string make_extension_zip(const std::string& manifest_json);

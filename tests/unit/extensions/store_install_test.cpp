@@ -92,6 +92,7 @@ TEST_F(StoreInstall, InstallsEachIdAndReportsEach) {
   ASSERT_FALSE(second.result);
   EXPECT_EQ(second.result.error(), "téléchargement impossible (le serveur a répondu 404)");
   EXPECT_TRUE(second.last);
+  EXPECT_FALSE(second.unreachable) << "the store answered";
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{a});
 
   auto seen = store.server->requests();
@@ -101,6 +102,19 @@ TEST_F(StoreInstall, InstallsEachIdAndReportsEach) {
   EXPECT_EQ(seen[0].headers["user-agent"], kStoreUserAgent);
   EXPECT_EQ(seen[0].headers.count("accept-language"), 0u);
   EXPECT_EQ(seen[1].target, "/packages/" + a + ".crx");  // the redirect was followed
+}
+
+TEST_F(StoreInstall, AStoreThatGivesNoAnswerIsToldApart) {
+  StoreEndpoints closed = store.endpoints();
+  closed.update_origin = "http://127.0.0.1:1";  // nothing listens there
+  test::EventSink sink;
+  start_install(sink.workers, sink.proxy(), {a}, dir.path(), closed);
+  auto events = sink.wait_for(1);
+  ASSERT_EQ(events.size(), 1u);
+  const auto& only = std::get<ExtInstalled>(events[0]);
+  ASSERT_FALSE(only.result);
+  EXPECT_TRUE(only.result.error().starts_with("téléchargement impossible (")) << only.result.error();
+  EXPECT_TRUE(only.unreachable);
 }
 
 TEST_F(StoreInstall, RefusesWhatTheStoreMustNotServe) {

@@ -125,7 +125,8 @@ TEST(ExtractZip, CapsWhatAnArchiveMayInflateTo) {
 
 TEST(ExtractZip, AnArchiveLyingAboutItsSizesIsCaughtWhileInflating) {
   // The central directory and local header announce 10 bytes for an entry
-  // that inflates to 1 MiB: the cap counts what is written, not what is said.
+  // that inflates to 1 MiB: the entry stops at what it declared, well
+  // before the cap.
   std::string zip = make_zip({{"big.bin", std::string(1u << 20, 'a')}});
   auto patch_u32 = [&](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
@@ -137,8 +138,29 @@ TEST(ExtractZip, AnArchiveLyingAboutItsSizesIsCaughtWhileInflating) {
   TempDir dir;
   auto result = extract_zip(zip, dir.path(), UnpackLimits{.max_entries = 10, .max_total_bytes = 4096});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "extraction impossible (archive trop volumineuse une fois décompressée)");
-  EXPECT_LE(fs::file_size(dir / "big.bin"), 4096u);
+  EXPECT_EQ(result.error(), "extraction impossible (entrée plus grande que déclarée : big.bin)");
+  EXPECT_LE(fs::file_size(dir / "big.bin"), 10u);
+}
+
+TEST(ExtractZip, ArchivesWrittenAsAStreamAreRead) {
+  // Zero sizes and CRC in each local header (with a Zip64 field), the
+  // real ones in a data descriptor after the data and in the central
+  // directory, which does not say the same version or fields.
+  std::string zip = test::make_streamed_zip({{"manifest.json", kManifest}, {"js/", ""}, {"js/a.js", "let a = 1;"}});
+  ASSERT_EQ(zip.substr(0, 4), "PK\x03\x04");
+  ASSERT_EQ(zip.substr(18, 8), std::string(8, '\0')) << "the local header says nothing of the sizes";
+  TempDir dir;
+  auto result = extract_zip(zip, dir.path());
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(get_file(dir / "manifest.json"), kManifest);
+  EXPECT_EQ(get_file(dir / "js/a.js"), "let a = 1;");
+  // The checks of names, sizes and counts hold for them too.
+  TempDir other;
+  EXPECT_FALSE(extract_zip(test::make_streamed_zip({{"../x.js", "x"}}), other.path()));
+  EXPECT_FALSE(extract_zip(test::make_streamed_zip({{"a", "1"}, {"b", "2"}}), other.path(), UnpackLimits{.max_entries = 1}));
+  EXPECT_FALSE(extract_zip(test::make_streamed_zip({{"a", std::string(100, 'x')}}), other.path(),
+                           UnpackLimits{.max_entries = 10, .max_total_bytes = 99}));
+  EXPECT_TRUE(entries_of(other.path()).empty());
 }
 
 TEST(ExtractZip, ProgramMarkersAreNeverTakenFromAPackage) {

@@ -35,6 +35,9 @@ class BrowserTest : public ::testing::Test {
     auto s = start_browser(platform, dir.value_or(data_dir_at(root)), url, nullptr);
     ASSERT_TRUE(s) << s.error();
     state = std::move(*s);
+    // The store is never asked for the default extensions unless a test
+    // wants them (and points the store at its own server).
+    if (!default_extensions) state->extensions.defaults_due = false;
     if (before_loop) before_loop(*state);
     // Icons are never fetched from the network here.
     state->games.fetch_icon = [](const std::string&) { return std::optional<IconBytes>(); };
@@ -50,6 +53,7 @@ class BrowserTest : public ::testing::Test {
     platform.fake_loop.deliver(LoopEvent::Wake);
   }
   bool bar_with_first_page = true;
+  bool default_extensions = false;
   // Runs once start-up is done, before the loop's first pass.
   std::function<void(AppState&)> before_loop;
   static fake::FakeView* fake(const std::unique_ptr<View>& v) {

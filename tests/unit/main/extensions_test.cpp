@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "browser_fixture.h"
+#include "common/loopback_server.h"
 #include "main/state/snapshots.h"
 #include "main/extensions/ext_runtime.h"
 #include "settings/settings_file.h"
@@ -112,6 +113,26 @@ TEST_F(Extensions, PinnedButtonsCarryTheirIconOnlyFromInsideTheFolder) {
   EXPECT_EQ(pinned().size(), 1u);  // a disabled extension has no button
 }
 
+// The bar's buttons come from the list as last read: a snapshot does not
+// read every manifest again; a change of the folder through vesk does.
+TEST_F(Extensions, TheInstalledListIsReadAgainOnlyWhenTheFolderChanges) {
+  standard_start();
+  shell(std::string(R"({"cmd":"ext.pin","id":")") + kA + "\"}");
+  EXPECT_EQ(pinned()[0]["name"], "Alpha");
+  auto version_of_a = [&] {
+    Json list = panel_ext()["installed"];
+    for (const Json& x : list)
+      if (x["id"] == kA) return x["version"].get<std::string>();
+    return std::string();
+  };
+  install(kA, R"({"name":"Renamed","version":"1.1","action":{"default_popup":"pop.html"}})");
+  EXPECT_EQ(pinned()[0]["name"], "Alpha");
+  EXPECT_EQ(version_of_a(), "1.0");
+  shell(std::string(R"({"cmd":"ext.siteadd","id":")") + kA + R"(","site":"example.com"})");
+  EXPECT_EQ(pinned()[0]["name"], "Renamed");
+  EXPECT_EQ(version_of_a(), "1.1");
+}
+
 TEST_F(Extensions, RemovingTakesItsStagedUpdateStorageAndSettingsWithIt) {
   standard_start();
   put(ext_dir() / (std::string(kA) + ".upd") / "manifest.json", "{}");
@@ -175,6 +196,8 @@ TEST_F(Extensions, AnUnpackedFolderRunsOnlyWhenTheEngineTookIt) {
 
 TEST_F(Extensions, PopupOpensUnderTheBarAndASecondClickClosesIt) {
   standard_start();
+  host().page_tab_id = 7;  // what the engine knows the active tab by
+  shell(std::string(R"({"cmd":"ext.pin","id":")") + kA + "\"}");
   std::string open = std::string(R"({"cmd":"ext.popup","id":")") + kA + R"(","x":900})";
   shell(open);
   ASSERT_TRUE(state->popup);
@@ -182,9 +205,13 @@ TEST_F(Extensions, PopupOpensUnderTheBarAndASecondClickClosesIt) {
   EXPECT_EQ(v->options.kind, ViewKind::Popup);
   EXPECT_EQ(v->options.extension, kA);
   EXPECT_EQ(v->loads.back(), std::string("chrome-extension://") + kA + "/pop.html");
-  EXPECT_EQ(pinned().size(), 0u);
+  EXPECT_TRUE(v->options.init_script.starts_with(
+      R"(window.__veskTab={"url":"chrome://newtab/","title":"Nouvel onglet","id":7};)"))
+      << v->options.init_script.substr(0, 120);
+  EXPECT_EQ(pinned()[0]["open"], true);
   shell(open);
   EXPECT_FALSE(state->popup);
+  EXPECT_EQ(pinned()[0]["open"], false);
   shell(open);  // right after it closed: the click that closed it
   EXPECT_FALSE(state->popup);
   platform.fake_loop.advance(Millis(500));
@@ -193,7 +220,9 @@ TEST_F(Extensions, PopupOpensUnderTheBarAndASecondClickClosesIt) {
   // Its "options" message opens the options page (here its popup page) in a tab.
   post(PopupMessage{state->popup->id, R"({"t":"options"})"});
   EXPECT_FALSE(state->popup);
-  EXPECT_EQ(fake(state->tabs.list.back().view)->loads.back(), std::string("chrome-extension://") + kA + "/pop.html");
+  auto* tab = fake(state->tabs.list.back().view);
+  EXPECT_EQ(tab->loads.back(), std::string("chrome-extension://") + kA + "/pop.html");
+  EXPECT_EQ(tab->options.extension, kA) << "the page has its extension's API in the tab too";
   // An extension without popup nor options says so.
   shell(std::string(R"({"cmd":"ext.toggle","id":")") + kB + "\"}");
   shell(std::string(R"({"cmd":"ext.popup","id":")") + kB + "\"}");
@@ -205,6 +234,49 @@ TEST_F(Extensions, AnAddWithoutIdSaysWhatToPaste) {
   shell(R"({"cmd":"ext.add","input":"pas un lien"})");
   EXPECT_EQ(panel_ext()["msg"], "Colle un lien du Chrome Web Store (ou l'ID de 32 lettres).");
   EXPECT_FALSE(state->extensions.busy);
+}
+
+TEST_F(Extensions, TheDefaultExtensionsAreAskedForUntilTheStoreAnswers) {
+  const std::string defaults[] = {"ddkjiahejlhfcafbddmgiahcphecmpfh", "mdjildafknihdffpkfmmpnpoiajfjnjd"};
+  default_extensions = true;
+  std::string origin = "http://127.0.0.1:1";  // nothing answers there: no network
+  before_loop = [&](AppState& s) { s.extensions.endpoints.update_origin = origin; };
+  auto run_batch = [&] {
+    for (int i = 0; i < 400 && (state->extensions.busy || state->extensions.defaults_due); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      platform.fake_loop.deliver(LoopEvent::Wake);
+    }
+    ASSERT_FALSE(state->extensions.busy);
+  };
+  start();
+  run_batch();
+  EXPECT_FALSE(state->settings.first_run_done);
+  EXPECT_EQ(last_toast(), "") << "nothing to tell: they are asked for again at the next start";
+  EXPECT_TRUE(panel_ext()["msg"].get<std::string>().starts_with("Échec : téléchargement impossible"));
+  state->workers.finish(std::chrono::seconds(20));
+  state.reset();
+
+  // A later start with the store there: both are asked for, once. The
+  // store not having them is its answer: they are not asked for again.
+  test::LoopbackServer store([](const test::SeenRequest&) { return test::Reply::text("", 404); });
+  origin = store.origin();
+  start();
+  run_batch();
+  auto asked = [&](const std::string& id) {
+    int n = 0;
+    for (const auto& r : store.requests()) n += r.target.find(id) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(asked(defaults[0]), 1);
+  EXPECT_EQ(asked(defaults[1]), 1);
+  EXPECT_TRUE(state->settings.first_run_done);
+  EXPECT_TRUE(load_settings(root / "reglages.json", root).first_run_done);
+  state->workers.finish(std::chrono::seconds(20));
+  state.reset();
+
+  start();
+  run_batch();
+  EXPECT_EQ(asked(defaults[0]), 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "extensions/extension_storage.h"
 #include "main/startup/data_dir.h"
 #include "main/startup/failure_report.h"
 #include "main/startup/instance_name.h"
@@ -176,14 +177,18 @@ TEST(DataDir, StartUpRemovesTheTemporaryFilesOfInterruptedSaves) {
   TempDir t;
   DataDir dir = data_dir_at(t.path);
   fs::create_directories(dir.extensions_dir / "abcdefghijklmnopabcdefghijklmnop");
+  fs::create_directories(extension_storage_dir(dir.root));
+  const fs::path stored = extension_storage_file(dir.root, "abcdefghijklmnopabcdefghijklmnop");
   for (const fs::path& p : {dir.root / "reglages.json.tmp", dir.root / "coffre.vesk.tmp-42",
-                            dir.extensions_dir / "abcdefghijklmnopabcdefghijklmnop" / "manifest.json.tmp"})
+                            dir.extensions_dir / "abcdefghijklmnopabcdefghijklmnop" / "manifest.json.tmp",
+                            fs::path(stored.string() + ".tmp")})
     std::ofstream(p) << "half";
   std::ofstream(dir.root / "reglages.json") << "{}";
   remove_interrupted_saves(dir);
   EXPECT_FALSE(fs::exists(dir.root / "reglages.json.tmp"));
   EXPECT_FALSE(fs::exists(dir.root / "coffre.vesk.tmp-42"));
   EXPECT_FALSE(fs::exists(dir.extensions_dir / "abcdefghijklmnopabcdefghijklmnop" / "manifest.json.tmp"));
+  EXPECT_FALSE(fs::exists(stored.string() + ".tmp"));
   EXPECT_TRUE(fs::exists(dir.root / "reglages.json"));
 }
 

@@ -149,6 +149,13 @@ TEST(MediaTypes, OneTableForTypesAndVideos) {
     EXPECT_EQ(mime_of(c.name), c.mime) << c.name;
     EXPECT_EQ(is_video_name(c.name), c.video) << c.name;
   }
+  // Pages served from the data folder: their own files first, then media;
+  // nothing is guessed for an unknown or missing extension.
+  const std::pair<const char*, const char*> served[] = {
+      {"popup.HTML", "text/html; charset=utf-8"}, {"a/b.js", "text/javascript; charset=utf-8"},
+      {"i.webp", "image/webp"}, {"clip.webm", "video/webm"}, {"x.exe", "application/octet-stream"},
+      {"js", "application/octet-stream"}, {"README", "application/octet-stream"}};
+  for (auto [name, mime] : served) EXPECT_EQ(served_type_of(name), mime) << name;
 }
 
 }  // namespace
