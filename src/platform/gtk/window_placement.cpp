@@ -14,21 +14,27 @@ namespace vesk::gtk {
 namespace {
 
 #ifdef GDK_WINDOWING_X11
-void move_to_middle(GtkWidget* widget) {
-  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
-  if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+// The surface has its size only once laid out (shadows around the frame
+// included: equal on both sides, so its middle is the window's). It is
+// moved then, once.
+void move_to_middle(GdkSurface* surface, int width, int height, gpointer) {
+  if (width < 2 || height < 2) return;
+  g_signal_handlers_disconnect_by_func(surface, reinterpret_cast<gpointer>(move_to_middle), nullptr);
   GdkDisplay* display = gdk_surface_get_display(surface);
   GdkMonitor* monitor = gdk_display_get_monitor_at_surface(display, surface);
   if (!monitor) return;
   GdkRectangle area;
   gdk_monitor_get_geometry(monitor, &area);
-  // The surface's size counts the shadows around the frame: equal on both
-  // sides, so the window's middle is the surface's.
-  int width = gdk_surface_get_width(surface), height = gdk_surface_get_height(surface);
   int scale = gdk_surface_get_scale_factor(surface);
   int x = area.x + std::max(0, (area.width - width) / 2);
   int y = area.y + std::max(0, (area.height - height) / 2);
   XMoveWindow(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface), x * scale, y * scale);
+}
+
+void watch_layout(GtkWidget* widget, gpointer) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+  if (surface && GDK_IS_X11_SURFACE(surface))
+    g_signal_connect(surface, "layout", G_CALLBACK(move_to_middle), nullptr);
 }
 #endif
 
@@ -36,7 +42,7 @@ void move_to_middle(GtkWidget* widget) {
 
 void centre_when_shown(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
-  g_signal_connect_after(window, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { move_to_middle(w); }), nullptr);
+  g_signal_connect_after(window, "realize", G_CALLBACK(watch_layout), nullptr);
 #else
   (void)window;
 #endif
