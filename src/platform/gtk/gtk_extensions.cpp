@@ -101,6 +101,7 @@ struct GtkExtensionHost::Link {
 // world it went to, may give it.
 struct GtkExtensionHost::Pending {
   WebKitScriptMessageReply* reply = nullptr;
+  GObjectPtr<JSCContext> ctx;        // the sender's call: its answer's value is made there
   std::string id;                    // the extension whose message it is
   const Attached* from = nullptr;
   std::vector<const Attached*> to;   // the receivers that have not answered yet
@@ -124,7 +125,7 @@ std::string api_script(const GtkExtensionHost::Extension& e, const char* context
 }  // namespace
 
 GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view)
-    : context_(context), make_view_(std::move(make_view)), reply_context_(jsc_context_new()) {
+    : context_(context), make_view_(std::move(make_view)) {
   webkit_web_context_register_uri_scheme(context_, kExtensionScheme,
       [](WebKitURISchemeRequest* r, gpointer self) { static_cast<GtkExtensionHost*>(self)->serve(r); }, this,
       nullptr);
@@ -343,17 +344,18 @@ gboolean GtkExtensionHost::on_call(WebKitUserContentManager*, JSCValue* value, W
   char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   std::string body = text ? text : "";
   g_free(text);
-  l->host->call(*l, body, reply);
+  // Every value of the answer is made in the context the call came in.
+  l->host->call(*l, body, jsc_value_get_context(value), reply);
   return TRUE;
 }
 
-void GtkExtensionHost::reply(WebKitScriptMessageReply* to, const Json& value) {
+void GtkExtensionHost::reply(WebKitScriptMessageReply* to, JSCContext* ctx, const Json& value) {
   std::string text = value.is_null() ? "" : value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  GObjectPtr<JSCValue> v(jsc_value_new_string(reply_context_.get(), text.c_str()));
+  GObjectPtr<JSCValue> v(jsc_value_new_string(ctx, text.c_str()));
   webkit_script_message_reply_return_value(to, v.get());
 }
 
-void GtkExtensionHost::call(Link& from, const std::string& body, WebKitScriptMessageReply* reply_to) {
+void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx, WebKitScriptMessageReply* reply_to) {
   auto fail_with = [&](const char* message) { webkit_script_message_reply_return_error_message(reply_to, message); };
   auto it = extensions_.find(from.id);
   if (it == extensions_.end() || !it->second->load.enabled) return fail_with(kInvalidated);
@@ -367,31 +369,31 @@ void GtkExtensionHost::call(Link& from, const std::string& body, WebKitScriptMes
   std::string method = (*msg)["m"].get<std::string>();
   Json args = (*msg)["a"];
 
-  if (method == "runtime.sendMessage") return send_message(from, args, reply_to, std::nullopt);
+  if (method == "runtime.sendMessage") return send_message(from, args, ctx, reply_to, std::nullopt);
   if (method == "tabs.sendMessage") {
     if (from.attached->page_of.empty() || !args.is_object() || !args["tab"].is_number_unsigned())
       return fail_with(kNoReceiver);
-    return send_message(from, args, reply_to, args["tab"].get<unsigned>());
+    return send_message(from, args, ctx, reply_to, args["tab"].get<unsigned>());
   }
   if (method == "runtime.respond") {
     respond(from, args);
-    return reply(reply_to, nullptr);
+    return reply(reply_to, ctx, nullptr);
   }
-  if (method.starts_with("storage.")) return storage_call(e, method, args, reply_to);
-  if (method == "runtime.openOptionsPage") return reply(reply_to, nullptr);
+  if (method.starts_with("storage.")) return storage_call(e, method, args, ctx, reply_to);
+  if (method == "runtime.openOptionsPage") return reply(reply_to, ctx, nullptr);
   fail_with(("Unsupported: " + method).c_str());
 }
 
-void GtkExtensionHost::storage_call(Extension& e, const std::string& method, const Json& args,
+void GtkExtensionHost::storage_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                                     WebKitScriptMessageReply* reply_to) {
   auto arg = [&](const char* key) { return args.is_object() && args.contains(key) ? args[key] : Json(); };
-  if (method == "storage.get") return reply(reply_to, e.storage->get(arg("keys")));
+  if (method == "storage.get") return reply(reply_to, ctx, e.storage->get(arg("keys")));
   Result<Json> changes = fail("Unsupported: " + method);
   if (method == "storage.set") changes = e.storage->set(arg("items"));
   else if (method == "storage.remove") changes = e.storage->remove(arg("keys"));
   else if (method == "storage.clear") changes = e.storage->clear();
   if (!changes) return webkit_script_message_reply_return_error_message(reply_to, changes.error().c_str());
-  reply(reply_to, nullptr);
+  reply(reply_to, ctx, nullptr);
   if (!changes->empty()) storage_changed(e, *changes);
 }
 
@@ -405,8 +407,8 @@ bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std
   return true;
 }
 
-void GtkExtensionHost::send_message(Link& from, const Json& args, WebKitScriptMessageReply* reply_to,
-                                    std::optional<unsigned> tab) {
+void GtkExtensionHost::send_message(Link& from, const Json& args, JSCContext* ctx,
+                                    WebKitScriptMessageReply* reply_to, std::optional<unsigned> tab) {
   const std::string& id = from.id;
   std::vector<std::pair<Attached*, std::string>> targets;  // view, world
   for (auto& a : attached_) {
@@ -432,6 +434,7 @@ void GtkExtensionHost::send_message(Link& from, const Json& args, WebKitScriptMe
     if (deliver(*view, world, script)) p->to.push_back(view);
   if (p->to.empty()) return webkit_script_message_reply_return_error_message(reply_to, kNoReceiver);
   p->reply = webkit_script_message_reply_ref(reply_to);
+  p->ctx = GObjectPtr<JSCContext>::ref(ctx);
   pending_[rid] = std::move(p);
 }
 
@@ -448,7 +451,7 @@ void GtkExtensionHost::respond(Link& from, const Json& args) {
   p.to.erase(receiver);
   bool none = args.value("none", Json()) == true;
   if (none && !p.to.empty()) return;  // another receiver may still answer
-  reply(p.reply, Json{{"v", none ? Json() : args.value("value", Json())}});
+  reply(p.reply, p.ctx.get(), Json{{"v", none ? Json() : args.value("value", Json())}});
   pending_.erase(it);
 }
 

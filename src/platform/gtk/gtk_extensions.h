@@ -48,12 +48,14 @@ class GtkExtensionHost final : public ExtensionHost {
   void unlink(Extension& e, Attached& a);
   void start_background(Extension& e);
   static gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);
-  void call(Link& from, const std::string& body, WebKitScriptMessageReply* reply);
-  void reply(WebKitScriptMessageReply* reply, const Json& value);
+  void call(Link& from, const std::string& body, JSCContext* ctx, WebKitScriptMessageReply* reply);
+  static void reply(WebKitScriptMessageReply* reply, JSCContext* ctx, const Json& value);
   bool deliver(Attached& to, const std::string& world, const std::string& script);
-  void send_message(Link& from, const Json& args, WebKitScriptMessageReply* reply, std::optional<unsigned> tab);
+  void send_message(Link& from, const Json& args, JSCContext* ctx, WebKitScriptMessageReply* reply,
+                    std::optional<unsigned> tab);
   void respond(Link& from, const Json& args);
-  void storage_call(Extension& e, const std::string& method, const Json& args, WebKitScriptMessageReply* reply);
+  void storage_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                    WebKitScriptMessageReply* reply);
   void storage_changed(Extension& e, const Json& changes);
   // Messages waiting for an answer from `a` (of extension `id`, or of any
   // extension when empty) that can no longer come.
@@ -61,8 +63,6 @@ class GtkExtensionHost final : public ExtensionHost {
 
   WebKitWebContext* context_;
   ViewMaker make_view_;
-  // Every answer's value is made in this one context.
-  GObjectPtr<JSCContext> reply_context_;
   std::map<std::string, std::unique_ptr<Extension>> extensions_;
   std::vector<std::unique_ptr<Attached>> attached_;
   unsigned next_serial_ = 1;
