@@ -567,7 +567,7 @@ class GtkWebContext final : public WebContext {
                                                  cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     site_data_.emplace(session_.get());
     extensions_ = std::make_unique<GtkExtensionHost>(
-        context_.get(), [this](ViewSpec spec) { return create_view(std::move(spec)); });
+        context_.get(), [this](ViewSpec options) { return create_view(std::move(options)); });
   }
 
   std::string media_base_url() const override { return media_.base_url(); }
