@@ -780,17 +780,19 @@ class VeskCase(unittest.TestCase):
         w, h, x, y = (int(v) for v in out)
         return x + w // 2, top + y + h // 2
 
-    def test_an_unpacked_extension_pinned_in_the_bar_paints_the_page_from_its_popup(self):
-        """Loaded from the panel, switched off and on again, pinned: its
-        popup opens under the bar, asks for the active tab and has the
-        page's content script paint it blue."""
+    def installed_extensions(self):
+        extensions = os.path.join(self.dir, "Vesk-data", "extensions")
+        return os.listdir(extensions) if os.path.isdir(extensions) else []
+
+    def load_unpacked(self, name):
+        """Starts vesk on its Extensions page and loads the test extension
+        `name` (tests/data/extensions) through the panel's folder dialog."""
         with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
             f.write('{"first_run_done": true}')
-        folder = os.path.join(self.dir, "painter")
+        folder = os.path.join(self.dir, name)
         shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "extensions",
-                                     "painter"), folder)
-        extensions = os.path.join(self.dir, "Vesk-data", "extensions")
-        self.start("vesk://ext")
+                                     name), folder)
+        p = self.start("vesk://ext")
         self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
         self.settled("panel-ext", least=2)
         self.click_at(508, 444)  # "Charger un dossier (développeur)…"
@@ -799,9 +801,15 @@ class VeskCase(unittest.TestCase):
         self.keys("ctrl+l")
         self.type_text(folder)
         self.keys("Return")
-        self.assertTrue(wait_for(lambda: os.path.isdir(extensions) and len(os.listdir(extensions)) == 1, 20),
-                        "the folder was not loaded")
+        self.assertTrue(wait_for(lambda: len(self.installed_extensions()) == 1, 20), "the folder was not loaded")
         self.settled("loaded", least=1)
+        return p
+
+    def test_an_unpacked_extension_pinned_in_the_bar_paints_the_page_from_its_popup(self):
+        """Loaded from the panel, switched off and on again, pinned: its
+        popup opens under the bar, asks for the active tab and has the
+        page's content script paint it blue."""
+        self.load_unpacked("painter")
         def settings():
             with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), encoding="utf-8") as f:
                 return json.load(f)
@@ -832,6 +840,59 @@ class VeskCase(unittest.TestCase):
         shutil.copy(self.shot("popup"), os.path.join(tempfile.gettempdir(), "vesk-popup.png"))
         self.click_at(*popup)
         self.assertTrue(self.shows("#3366ff", "painted", 15), "the popup's button did not paint the page")
+
+    @unittest.skipUnless(localhost_is_loopback(), "this machine does not resolve localhost to a loopback address")
+    def test_an_extension_kept_to_one_site_runs_there_only_and_once_removed_is_gone_after_a_restart(self):
+        """Its content script paints every page of 127.0.0.1 and localhost
+        blue; kept to 127.0.0.1 in its details, it paints that site only;
+        removed, it is gone from the folder and from pages after a restart."""
+        first = self.load_unpacked("tinter")
+        [ext_id] = self.installed_extensions()
+        def kept_to():
+            with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), encoding="utf-8") as f:
+                return json.load(f).get("ext_sites", {}).get(ext_id)
+        self.click_at(1047, 435)  # "Détails et accès aux sites"
+        self.settled("details", least=1)
+        self.click_at(562, 665)  # "Seulement certains sites"
+        self.assertTrue(wait_for(lambda: kept_to() == [], 10), "not kept to chosen sites")
+        self.settled("some", least=1)
+        self.click_at(714, 726)  # "Ajouter un site"
+        self.type_text("127.0.0.1")
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: kept_to() == ["127.0.0.1"], 10), f"the site was not added: {kept_to()}")
+        port = self.server.server_address[1]
+        def visit(address, name):
+            self.keys("ctrl+l")
+            self.type_text(address)
+            self.keys("Return")
+            time.sleep(1)
+            return self.shot(name)
+        self.assertTrue(wait_for(lambda: share_of_colour(visit(self.base + "/green", "kept"), "#3366ff") > 0.4, 30),
+                        "the content script did not run on the site it was kept to")
+        visit(f"http://localhost:{port}/green", "other")
+        self.assertTrue(self.shows("#22aa66", "other", 30), "the other site's page did not show")
+        time.sleep(1.5)  # time enough for a content script to paint it
+        self.assertLess(share_of_colour(self.shot("other-later"), "#3366ff"), 0.01,
+                        "the content script ran on a site it was not kept to")
+
+        # Removed from the panel, it is gone, and stays gone after a restart.
+        self.keys("ctrl+l")
+        self.type_text("vesk://ext")
+        self.keys("Return")
+        self.settled("panel-again", least=1.5)
+        self.click_at(1107, 435)  # its remove cross
+        self.settled("sure", least=0.5)
+        self.click_at(1100, 435)  # "Sûr ?", where the cross was
+
+        self.assertTrue(wait_for(lambda: self.installed_extensions() == [], 10), "the extension was not removed")
+        self.close_window(first)
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "restarted", 30))
+        time.sleep(1.5)
+        self.assertLess(share_of_colour(self.shot("restarted-later"), "#3366ff"), 0.01,
+                        "the removed extension still runs after a restart")
+        self.assertEqual(self.installed_extensions(), [])
+        self.assertIsNone(kept_to())
 
     def test_shows_the_address_from_the_command_line(self):
         self.start(self.base + "/green")
