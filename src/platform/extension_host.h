@@ -40,6 +40,10 @@ class ExtensionHost {
   // Switches a loaded extension's scripts and background on or off.
   virtual void enable(const std::string& id, bool on) = 0;
   virtual void remove(const std::string& id) = 0;
+  // While held, backgrounds wait to start (a starting browser's first page
+  // loads with the machine to itself); one starts at once when a message
+  // is sent to it. Released, every waiting one starts.
+  virtual void hold_backgrounds(bool held) = 0;
   // The id extensions know a page view by (tabs.*, a message's sender),
   // when the view runs their content scripts.
   virtual std::optional<unsigned> tab_id(View& view) = 0;

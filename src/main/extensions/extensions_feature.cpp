@@ -13,6 +13,7 @@
 #include "extensions/store_events.h"
 #include "extensions/store_update.h"
 #include "main/extensions/ext_popup.h"
+#include "main/app/shell_feature.h"
 #include "main/extensions/ext_runtime.h"
 #include "main/ipc/toast.h"
 #include "main/state/snapshots.h"
@@ -364,7 +365,15 @@ void folder_chosen(AppState& s, const FileChosen& chosen) {
   installed_one(s, imported->string());
 }
 
+void release_backgrounds(AppState& s) {
+  if (!ext(s).backgrounds_due) return;
+  ext(s).backgrounds_due.reset();
+  if (s.web) s.web->extensions().hold_backgrounds(false);
+}
+
 void on_event(AppState& s, UserEvent& event) {
+  if (auto* load = std::get_if<PageLoad>(&event); load && !load->started) return release_backgrounds(s);
+  if (std::holds_alternative<LoadFailed>(event)) return release_backgrounds(s);
   if (auto* e = std::get_if<ExtInstalled>(&event)) return batch_result(s, *e);
   if (auto* e = std::get_if<StoreResults>(&event)) {
     if (e->query != ext(s).query) return;
@@ -431,6 +440,10 @@ void panel_section(AppState& s, OrderedJson& j) {
 void start(AppState& s) {
   if (auto origin = s.platform->system().env(kStoreOriginVariable))
     if (auto local = loopback_store_endpoints(*origin)) ext(s).endpoints = *local;
+  if (s.web) {
+    s.web->extensions().hold_backgrounds(true);
+    ext(s).backgrounds_due = s.platform->loop().now() + kBarAtLatest;
+  }
   load_installed_extensions(s);
   ext(s).defaults_due = !s.settings.first_run_done;
 }
@@ -438,7 +451,7 @@ void start(AppState& s) {
 constexpr Millis kDefaultsRetry{1000};
 
 // The default extensions of the first start, once the browser runs.
-std::optional<TimePoint> timer(AppState& s, TimePoint now) {
+std::optional<TimePoint> ask_for_defaults(AppState& s, TimePoint now) {
   auto& e = ext(s);
   if (!e.defaults_due) return std::nullopt;
   if (e.busy) return now + kDefaultsRetry;  // one install batch at a time
@@ -455,6 +468,14 @@ std::optional<TimePoint> timer(AppState& s, TimePoint now) {
   e.defaults_batch = true;
   e.defaults_reached = false;
   return std::nullopt;
+}
+
+std::optional<TimePoint> timer(AppState& s, TimePoint now) {
+  auto& due = ext(s).backgrounds_due;
+  if (due && now >= *due) release_backgrounds(s);
+  std::optional<TimePoint> next = ask_for_defaults(s, now);
+  if (due) next = next ? std::min(*next, *due) : *due;
+  return next;
 }
 
 }  // namespace

@@ -192,7 +192,9 @@ class FakeExtensionHost final : public ExtensionHost {
     loaded.erase(id);
   }
   std::optional<unsigned> tab_id(View&) override { return page_tab_id; }
+  void hold_backgrounds(bool on) override { held = on; }
   std::vector<ExtensionLoad> adds;
+  bool held = false;
   std::vector<std::pair<std::string, bool>> enables;
   std::vector<std::string> removes;
   std::map<std::string, bool> loaded;  // id → enabled

@@ -57,6 +57,7 @@ struct GtkExtensionHost::Extension {
   std::vector<UserScriptPtr> scripts;
   std::vector<UserStylePtr> styles;
   std::unique_ptr<View> background;
+  bool background_waits = false;  // held back while the browser starts
   std::unique_ptr<ExtensionStorage> storage;
   bool running = false;  // its scripts are in pages and its background runs
 };
@@ -194,9 +195,11 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     build_content(e);
     for (auto& a : attached_)
       if (a->page_of.empty()) link(e, *a);
-    start_background(e);
+    if (backgrounds_held_) e.background_waits = true;
+    else start_background(e);
   } else {
     e.background.reset();
+    e.background_waits = false;
     for (auto& a : attached_)
       if (a->page_of.empty()) unlink(e, *a);
     e.scripts.clear();
@@ -221,7 +224,15 @@ std::optional<unsigned> GtkExtensionHost::tab_id(View& view) {
   return std::nullopt;
 }
 
+void GtkExtensionHost::hold_backgrounds(bool held) {
+  backgrounds_held_ = held;
+  if (held) return;
+  for (auto& [id, e] : extensions_)
+    if (e->background_waits) start_background(*e);
+}
+
 void GtkExtensionHost::start_background(Extension& e) {
+  e.background_waits = false;
   auto page = background_page_path(e.manifest);
   if (!page || !make_view_) return;
   ViewSpec options;
@@ -410,6 +421,10 @@ bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std
 void GtkExtensionHost::send_message(Link& from, const Json& args, JSCContext* ctx,
                                     WebKitScriptMessageReply* reply_to, std::optional<unsigned> tab) {
   const std::string& id = from.id;
+  // A background still held back is woken by a message to it: it takes
+  // the message once its document has loaded.
+  if (auto it = extensions_.find(id); !tab && it != extensions_.end() && it->second->background_waits)
+    start_background(*it->second);
   std::vector<std::pair<Attached*, std::string>> targets;  // view, world
   for (auto& a : attached_) {
     if (tab) {

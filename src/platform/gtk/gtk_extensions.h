@@ -28,6 +28,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void enable(const std::string& id, bool on) override;
   void remove(const std::string& id) override;
   std::optional<unsigned> tab_id(View& view) override;
+  void hold_backgrounds(bool held) override;
 
   // A page view (not private): every running extension's content scripts,
   // now and as they come and go.
@@ -65,6 +66,7 @@ class GtkExtensionHost final : public ExtensionHost {
   ViewMaker make_view_;
   std::map<std::string, std::unique_ptr<Extension>> extensions_;
   std::vector<std::unique_ptr<Attached>> attached_;
+  bool backgrounds_held_ = false;
   unsigned next_serial_ = 1;
   std::uint64_t next_request_ = 1;
   struct Pending;
