@@ -1354,6 +1354,122 @@ class VeskCase(unittest.TestCase):
         with zipfile.ZipFile(os.path.join(self.dir, "Vesk-data", "sauvegardes", before[0])) as z:
             self.assertEqual(json.loads(z.read("reglages.json"))["theme"], "papier")
 
+    # The vault's page in the settings column, the add form's site field
+    # under one login, "Avec le coffre" of the restore choice, and the part
+    # of the vault page that shows the search field (with its count) and the
+    # first logins.
+    PANEL_VAULT = (139, 420)
+    VAULT_SITE_UNDER_ONE = (587, 358)
+    BACKUP_RESTORE_WITH_VAULT = (990, 477)
+    VAULT_LIST = (400, 215, 740, 100)
+
+    def vault_bytes(self):
+        with open(os.path.join(self.dir, "Vesk-data", "coffre.vesk"), "rb") as f:
+            return f.read()
+
+    def add_login(self, site, user, password):
+        """In the vault page's add form, whose site field has the focus."""
+        before = self.vault_bytes()
+        self.type_text(site)
+        self.keys("Tab")
+        self.type_text(user)
+        self.keys("Tab")
+        self.type_text(password)
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: self.vault_bytes() != before, 10), "the login was not saved")
+
+    def test_a_backup_with_the_vault_brings_back_the_theme_a_favourite_and_the_vault(self):
+        self.addCleanup(self.kill_running_copies)
+        data = os.path.join(self.dir, "Vesk-data")
+        password = "cheval-batterie-9"
+        with open(os.path.join(data, "reglages.json"), "w") as f:
+            f.write('{"lang": "fr", "theme": "rose", "backup_auto": false}')  # only the test's backups
+        green = self.base + "/green"
+        p = self.start(green)
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        self.click_content()
+        self.keys("ctrl+d")
+        self.assertTrue(wait_for(lambda: any(f["url"] == green and f["star"] for f in self.favourites()), 10),
+                        "Ctrl+D starred nothing")
+        saved_favourites = self.favourites()
+        p.kill()
+        p.wait()
+        time.sleep(1)
+        # A vault with one login, as its page shows it open.
+        p = self.create_vault(password)
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(data, "coffre.vesk")), 20), "no vault file")
+        time.sleep(1)
+        self.click_at(587, 326)
+        self.add_login("example.org", "ana", "mot-de-passe-du-site")
+        one_login = self.settled("vault-one-login", least=1)
+        backed_up_vault = self.vault_bytes()
+        # The backup, with the vault (the page's switch is on by default).
+        self.click_at(*self.PANEL_BACKUP)
+        self.settled("backup-page", least=1)
+        self.click_at(*self.BACKUP_CREATE)
+        self.assertTrue(wait_for(lambda: len(self.archives()) == 1, 30), "no backup was made")
+        made = self.archives()[0]
+        with zipfile.ZipFile(os.path.join(data, "sauvegardes", made)) as z:
+            self.assertEqual(z.read("coffre.vesk"), backed_up_vault)
+            self.assertTrue(json.loads(z.read("sauvegarde.json"))["vault"])
+        # Then all three change: the theme, a second login, a second favourite.
+        self.click_at(*self.PANEL_APPEARANCE)
+        self.settled("appearance", least=1)
+        self.click_at(*self.THEME_PAPIER)
+        self.assertTrue(wait_for(lambda: self.theme_on_disk() == "papier", 10), "the theme did not change")
+        self.click_at(*self.PANEL_VAULT)
+        self.settled("vault-again", least=1)
+        self.click_at(*self.VAULT_SITE_UNDER_ONE)
+        self.add_login("autre.example", "bob", "un-autre-secret")
+        two_logins = self.settled("vault-two-logins", least=1)
+        changed_vault = self.vault_bytes()
+        self.assertGreater(self.changed(one_login, two_logins, *self.VAULT_LIST), 2000,
+                           "the second login does not show")
+        self.new_tab("ctrl+t", (), "start")
+        port = self.base.rsplit(":", 1)[1]
+        self.type_text("localhost:%s/purple" % port)
+        self.keys("Return")
+        self.assertTrue(self.shows("#8822aa", "purple"), "the purple page did not open")
+        self.click_content()
+        self.keys("ctrl+d")
+        self.assertTrue(wait_for(lambda: len(self.favourites()) == len(saved_favourites) + 1, 10),
+                        "the second favourite was not added")
+        # The restore with the vault, from the backup page.
+        self.keys("ctrl+l")
+        self.type_text("vesk://sauvegarde")
+        self.keys("Return")
+        self.settled("restore-page", least=2)
+        self.click_at(*self.BACKUP_FIRST_RESTORE)
+        time.sleep(1)
+        self.shot("restore-asked")
+        self.click_at(*self.BACKUP_RESTORE_WITH_VAULT)
+        p.wait(timeout=30)
+        self.assertTrue(wait_for(lambda: self.running_copies(), 30), "vesk did not start again")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30), "no window after the restart")
+        self.assertEqual(self.theme_on_disk(), "rose")
+        # (Whether an icon was looked for may change in the meantime.)
+        marks = lambda favs: [(f["url"], f["star"], f["home"]) for f in favs]
+        self.assertEqual(marks(self.favourites()), marks(saved_favourites))
+        self.assertEqual(self.vault_bytes(), backed_up_vault)
+        # The safety backup holds all three as they were just before.
+        before = [n for n in self.archives() if n.startswith("vesk-avant-")]
+        self.assertEqual(len(before), 1, self.archives())
+        with zipfile.ZipFile(os.path.join(data, "sauvegardes", before[0])) as z:
+            self.assertEqual(json.loads(z.read("reglages.json"))["theme"], "papier")
+            self.assertEqual(len(json.loads(z.read("favoris.json"))["list"]), len(saved_favourites) + 1)
+            self.assertEqual(z.read("coffre.vesk"), changed_vault)
+        # Started again, the restored vault opens with its password and
+        # shows the one login it had.
+        self.kill_running_copies()
+        self.assertTrue(wait_for(lambda: not self.running_copies(), 10))
+        self.open_vault_page("locked-after-restore")
+        self.type_text(password)
+        self.keys("Return")
+        opened = self.settled("opened-after-restore", least=2)
+        self.assertLess(self.changed(one_login, opened, *self.VAULT_LIST), 300,
+                        "the restored vault does not show its one login")
+        self.assertGreater(self.changed(two_logins, opened, *self.VAULT_LIST), 2000)
+
 
     # The installer's own places under a home, links not followed.
     @staticmethod
