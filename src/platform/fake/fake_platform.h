@@ -192,6 +192,8 @@ class FakeExtensionHost final : public ExtensionHost {
     loaded.erase(id);
   }
   std::optional<unsigned> tab_id(View&) override { return page_tab_id; }
+  void set_open_options(std::function<void(const std::string&)> open) override { open_options = std::move(open); }
+  std::function<void(const std::string&)> open_options;  // what an extension's openOptionsPage calls
   std::vector<ExtensionLoad> adds;
   std::vector<std::pair<std::string, bool>> enables;
   std::vector<std::string> removes;

@@ -1,0 +1,121 @@
+// Ports (runtime.connect, tabs.connect): a channel from the end that opened
+// it to every listening end of the same extension: its other pages, or its
+// content scripts in one tab. Only that extension's ends post on a channel;
+// an end whose page goes away (or whose extension stops) closes, and the
+// other side hears onDisconnect.
+#include <algorithm>
+
+#include "platform/gtk/gtk_ext_parts.h"
+
+namespace vesk::gtk {
+
+using namespace ext_detail;
+
+namespace {
+
+std::string world_in(const GtkExtensionHost::Attached& a, const std::string& id) {
+  return a.page_of.empty() ? world_of(id) : "";
+}
+
+}  // namespace
+
+void GtkExtensionHost::on_commit(WebKitWebView*, WebKitLoadEvent event, gpointer attached) {
+  auto* a = static_cast<Attached*>(attached);
+  if (event == WEBKIT_LOAD_COMMITTED && a->host) a->host->ports_gone(*a, "");
+}
+
+void GtkExtensionHost::port_connect(Link& from, const Json& args, JSCContext* ctx, WebKitScriptMessageReply* reply_to) {
+  const std::string& id = from.id;
+  std::optional<unsigned> tab;
+  if (args.is_object() && args.contains("tab")) {
+    // Only the extension's own pages reach into a tab.
+    if (from.attached->page_of.empty() || !args["tab"].is_number_unsigned())
+      return webkit_script_message_reply_return_error_message(reply_to, kNoReceiver);
+    tab = args["tab"].get<unsigned>();
+  }
+  std::uint64_t cid = next_channel_++;
+  auto c = std::make_unique<Channel>();
+  c->id = id;
+  c->opener = {from.attached, world_in(*from.attached, id)};
+  std::string url = view_uri(from.attached->view);
+  Json sender = {{"id", id}, {"url", url}};
+  if (from.attached->page_of.empty())
+    sender["tab"] = {{"id", from.attached->serial}, {"url", url}}, sender["frameId"] = 0;
+  Json name = args.is_object() && args.contains("name") && args["name"].is_string() ? args["name"] : Json("");
+  std::string script = receive_script({{"kind", "connect"}, {"port", cid}, {"name", name}, {"sender", sender}});
+  for (auto& a : attached_) {
+    bool target = false;
+    if (tab) {
+      if (a->page_of.empty() && a->serial == *tab)
+        target = std::any_of(a->links.begin(), a->links.end(), [&](auto& l) { return l->id == id; });
+    } else {
+      target = a->page_of == id && a.get() != from.attached;
+    }
+    if (target && deliver(*a, world_in(*a, id), script)) c->takers.push_back({a.get(), world_in(*a, id)});
+  }
+  if (c->takers.empty()) return webkit_script_message_reply_return_error_message(reply_to, kNoReceiver);
+  channels_[cid] = std::move(c);
+  reply(reply_to, ctx, Json{{"port", cid}});
+}
+
+void GtkExtensionHost::port_post(Link& from, const Json& args) {
+  Json port = args.is_object() ? args.value("port", Json()) : Json();
+  if (!port.is_number_unsigned()) return;
+  auto it = channels_.find(port.get<std::uint64_t>());
+  if (it == channels_.end() || it->second->id != from.id) return;
+  Channel& c = *it->second;
+  Channel::End me{from.attached, world_in(*from.attached, from.id)};
+  std::string script = receive_script({{"kind", "portmsg"}, {"port", it->first},
+                                       {"message", args.value("message", Json())}});
+  if (me == c.opener) {
+    for (const Channel::End& t : c.takers) deliver(*t.at, t.world, script);
+  } else if (std::find(c.takers.begin(), c.takers.end(), me) != c.takers.end()) {
+    deliver(*c.opener.at, c.opener.world, script);
+  }
+}
+
+void GtkExtensionHost::port_disconnect(Link& from, const Json& args) {
+  Json port = args.is_object() ? args.value("port", Json()) : Json();
+  if (!port.is_number_unsigned()) return;
+  auto it = channels_.find(port.get<std::uint64_t>());
+  if (it == channels_.end() || it->second->id != from.id) return;
+  Channel& c = *it->second;
+  Channel::End me{from.attached, world_in(*from.attached, from.id)};
+  std::string closed = receive_script({{"kind", "portclose"}, {"port", it->first}});
+  if (me == c.opener) {
+    for (const Channel::End& t : c.takers) deliver(*t.at, t.world, closed);
+    channels_.erase(it);
+    return;
+  }
+  auto taker = std::find(c.takers.begin(), c.takers.end(), me);
+  if (taker == c.takers.end()) return;
+  c.takers.erase(taker);
+  if (c.takers.empty()) {
+    deliver(*c.opener.at, c.opener.world, closed);
+    channels_.erase(it);
+  }
+}
+
+void GtkExtensionHost::ports_gone(const Attached& a, const std::string& id) {
+  for (auto it = channels_.begin(); it != channels_.end();) {
+    Channel& c = *it->second;
+    if (!id.empty() && c.id != id) {
+      ++it;
+      continue;
+    }
+    std::string closed = receive_script({{"kind", "portclose"}, {"port", it->first}});
+    bool opener_gone = c.opener.at == &a;
+    std::erase_if(c.takers, [&](const Channel::End& t) { return t.at == &a; });
+    if (opener_gone) {
+      for (const Channel::End& t : c.takers) deliver(*t.at, t.world, closed);
+      it = channels_.erase(it);
+    } else if (c.takers.empty()) {
+      deliver(*c.opener.at, c.opener.world, closed);
+      it = channels_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace vesk::gtk
