@@ -1,0 +1,111 @@
+// The extension API beyond messages on real WebKit: a port between a
+// content script and the background, storage.sync kept over a restart of
+// the host while storage.session is not (and the quota refusing a write
+// whole), the start-up events, an alarm ringing in the background, calls
+// the manifest or the world does not allow refused, the permissions API
+// and openOptionsPage.
+#include "engine_fixture.h"
+#include "loopback_server.h"
+
+namespace vesk::testing {
+namespace {
+
+constexpr const char* kRelay = "aaaabbbbccccddddeeeeffffgggghhhh";
+
+class ExtensionsEngineApi : public EngineTest {
+ protected:
+  ExtensionLoad load() {
+    return ExtensionLoad{.id = kRelay,
+                         .dir = fs::path(VESK_TEST_DATA) / "extensions" / "relay",
+                         .enabled = true,
+                         .sites = std::nullopt,
+                         .storage_file = root / "storage" / (std::string(kRelay) + ".json"),
+                         .language = "fr"};
+  }
+  void add() {
+    auto added = context->extensions().add(load());
+    ASSERT_TRUE(added) << added.error();
+  }
+  // A host of its own, as at the next start of the program: the same data folder.
+  void restart() {
+    views.clear();
+    context.reset();
+    PageCachePtr c = cache;
+    auto web = platform.create_web_context(root / "web", [c](const SchemeRequest& r) { return serve(*c, r); });
+    ASSERT_TRUE(web);
+    context = std::move(*web);
+  }
+  // The extension's page at one step; its title once the step is done.
+  std::string run_step(const std::string& step) {
+    std::string title;
+    ViewSpec options;
+    options.kind = ViewKind::Popup;
+    options.extension = kRelay;
+    options.visible = true;
+    options.bounds = {0, 0, 400, 300};
+    options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
+    auto v = context->create_view(std::move(options));
+    EXPECT_TRUE(v);
+    if (!v) return "";
+    views.push_back(std::move(*v));
+    views.back()->load_url(std::string("chrome-extension://") + kRelay + "/page.html?" + step);
+    spin_until([&] { return title.starts_with(step + ":"); }, 20000);
+    return title;
+  }
+  std::string page_title(const std::string& path, const std::string& prefix) {
+    std::string title;
+    ViewHandlers h;
+    h.on_title = [&title](std::string t) { title = std::move(t); };
+    View* v = make_view(ViewKind::Content, std::move(h));
+    v->load_url(server.base() + path);
+    spin_until([&] { return title.starts_with(prefix); }, 20000);
+    return title;
+  }
+  LoopbackServer server{{{"/chat", {.body = "<!doctype html><title>chat</title><body>chat</body>"}},
+                         {"/refused", {.body = "<!doctype html><title>refused</title><body>r</body>"}}}};
+};
+
+TEST_F(ExtensionsEngineApi, APortCarriesMessagesBothWaysAndClosesFromTheOtherSide) {
+  add();
+  EXPECT_EQ(page_title("/chat", "port:"),
+            R"(port:[{"n":2,"name":"chat","tab":true},{"n":11,"name":"chat","tab":true}]:closed:clean)");
+}
+
+TEST_F(ExtensionsEngineApi, SyncOutlivesARestartSessionDoesNotAndAWritePastTheQuotaKeepsNothing) {
+  add();
+  EXPECT_EQ(run_step("write"),
+            R"(write:{"a":1}{"b":2}2:QUOTA_BYTES_PER_ITEM quota exceeded:QUOTA_BYTES_PER_ITEM quota exceeded:)"
+            R"({"reason":"install"})");
+  EXPECT_TRUE(fs::exists(root / "storage" / (std::string(kRelay) + ".sync.json")));
+  restart();
+  add();
+  // The same version again: onStartup, no second onInstalled.
+  EXPECT_EQ(run_step("read"), R"(read:{"a":1}{}:true:{"reason":"install"})");
+}
+
+TEST_F(ExtensionsEngineApi, AnAlarmRingsInTheBackgroundAndInThePages) {
+  add();
+  EXPECT_EQ(run_step("alarm"), "alarm:listed=true,page=tick,background=tick,left=0");
+}
+
+TEST_F(ExtensionsEngineApi, CallsTheManifestOrTheWorldDoesNotAllowAreRefused) {
+  add();
+  EXPECT_EQ(run_step("refused"),
+            "refused:undefined:'notifications' requires the \"notifications\" permission in the manifest.");
+  EXPECT_EQ(page_title("/refused", "refused:"),
+            "refused:undefined:undefined:'alarms' is not available in content scripts."
+            "|Access to storage is not allowed from this context.");
+}
+
+TEST_F(ExtensionsEngineApi, PermissionsAreOnlyThoseHeldAndTheOptionsPageOpens) {
+  std::vector<std::string> opened;
+  context->extensions().set_open_options([&opened](const std::string& id) { opened.push_back(id); });
+  add();
+  EXPECT_EQ(run_step("extras"),
+            "extras:true,false,Only permissions specified in the manifest may be requested.,bg=null");
+  ASSERT_TRUE(spin_until([&] { return !opened.empty(); }, 5000));
+  EXPECT_EQ(opened, std::vector<std::string>{kRelay});
+}
+
+}  // namespace
+}  // namespace vesk::testing
