@@ -6,6 +6,7 @@
 // and openOptionsPage.
 #include "engine_fixture.h"
 #include "loopback_server.h"
+#include "platform/gtk/gtk_ext_notifications.h"
 
 namespace vesk::testing {
 namespace {
@@ -62,13 +63,30 @@ class ExtensionsEngineApi : public EngineTest {
     return title;
   }
   LoopbackServer server{{{"/chat", {.body = "<!doctype html><title>chat</title><body>chat</body>"}},
-                         {"/refused", {.body = "<!doctype html><title>refused</title><body>r</body>"}}}};
+                         {"/refused", {.body = "<!doctype html><title>refused</title><body>r</body>"}},
+                         {"/hold", {.body = "<!doctype html><title>hold</title><body>hold</body>"}},
+                         {"/plain", {.body = "<!doctype html><title>plain</title><body>plain</body>"}}}};
 };
 
 TEST_F(ExtensionsEngineApi, APortCarriesMessagesBothWaysAndClosesFromTheOtherSide) {
   add();
   EXPECT_EQ(page_title("/chat", "port:"),
             R"(port:[{"n":2,"name":"chat","tab":true},{"n":11,"name":"chat","tab":true}]:closed:clean)");
+}
+
+// The tab at the other end goes to another page: the background's end
+// hears onDisconnect.
+TEST_F(ExtensionsEngineApi, APortClosesWhenTheTabAtTheOtherEndGoesAway) {
+  add();
+  std::string title;
+  ViewHandlers h;
+  h.on_title = [&title](std::string t) { title = std::move(t); };
+  View* v = make_view(ViewKind::Content, std::move(h));
+  v->load_url(server.base() + "/hold");
+  ASSERT_TRUE(spin_until([&] { return title == "held:5"; }, 20000)) << title;
+  EXPECT_EQ(run_step("notyet"), "notyet:undefined") << "still open while the tab shows the page";
+  v->load_url(server.base() + "/plain");
+  EXPECT_EQ(run_step("gone"), "gone:held");
 }
 
 TEST_F(ExtensionsEngineApi, SyncOutlivesARestartSessionDoesNotAndAWritePastTheQuotaKeepsNothing) {
@@ -105,6 +123,38 @@ TEST_F(ExtensionsEngineApi, PermissionsAreOnlyThoseHeldAndTheOptionsPageOpens) {
             "extras:true,false,Only permissions specified in the manifest may be requested.,bg=null");
   ASSERT_TRUE(spin_until([&] { return !opened.empty(); }, 5000));
   EXPECT_EQ(opened, std::vector<std::string>{kRelay});
+}
+
+// A Manifest V2 extension: its background page reaches itself, a page
+// reaches no other view's window; a notification is shown, listed, cleared.
+TEST_F(ExtensionsEngineApi, OlderFormsAndNotifications) {
+  constexpr const char* kLegacy = "iiiijjjjkkkkllllmmmmnnnnoooopppp";
+  ExtensionLoad l{.id = kLegacy,
+                  .dir = fs::path(VESK_TEST_DATA) / "extensions" / "legacy",
+                  .enabled = true,
+                  .sites = std::nullopt,
+                  .storage_file = root / "storage" / (std::string(kLegacy) + ".json"),
+                  .language = "fr"};
+  ASSERT_TRUE(context->extensions().add(l));
+  std::string title;
+  ViewSpec options;
+  options.kind = ViewKind::Popup;
+  options.extension = kLegacy;
+  options.visible = true;
+  options.bounds = {0, 0, 400, 300};
+  options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
+  auto v = context->create_view(std::move(options));
+  ASSERT_TRUE(v);
+  (*v)->load_url(std::string("chrome-extension://") + kLegacy + "/popup.html");
+  ASSERT_TRUE(spin_until([&] { return title.starts_with("legacy:"); }, 20000)) << title;
+  EXPECT_EQ(title, std::string(R"(legacy:{"self":true,"url":"chrome-extension://)") + kLegacy +
+                       R"(/x.html"}:true:n1:{"n1":true}:true:n1/false)");
+}
+
+TEST(ExtensionNotificationText, MarkupIsShownAsWrittenAndCutToLength) {
+  EXPECT_EQ(gtk::notification_text("<b>a</b> & \"c\"", 100), "&lt;b&gt;a&lt;/b&gt; &amp; &quot;c&quot;");
+  EXPECT_EQ(gtk::notification_text("\xc3\xa9t\xc3\xa9", 2), "\xc3\xa9t");
+  EXPECT_EQ(gtk::notification_text("a\xff" "b", 10), "a\xef\xbf\xbd" "b");
 }
 
 }  // namespace

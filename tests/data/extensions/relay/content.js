@@ -23,3 +23,9 @@ if (location.pathname === "/refused") {
     document.title = "refused:" + typeof chrome.alarms + ":" + typeof chrome.storage.session + ":" + r.join("|");
   });
 }
+// A port held open until the tab goes elsewhere.
+if (location.pathname === "/hold") {
+  var held = chrome.runtime.connect({ name: "held" });
+  held.onMessage.addListener(function (m) { document.title = "held:" + m.n; });
+  held.postMessage({ n: 4 });
+}

@@ -49,6 +49,12 @@ var steps = {
       });
     });
   },
+  notyet: function () {
+    return waitLocal("gone", 0).then(function (g) { show(String(g)); });
+  },
+  gone: function () {
+    return waitLocal("gone", 200).then(function (g) { show(String(g)); });
+  },
   refused: function () {
     var h = window.webkit.messageHandlers["veskext_" + chrome.runtime.id];
     return h.postMessage(JSON.stringify({ m: "notifications.create", a: { id: "n", options: { title: "t", message: "m" } } }))
