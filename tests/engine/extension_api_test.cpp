@@ -151,10 +151,19 @@ TEST_F(ExtensionsEngineApi, OlderFormsAndNotifications) {
                        R"(/x.html"}:true:n1:{"n1":true}:true:n1/false)");
 }
 
-TEST(ExtensionNotificationText, MarkupIsShownAsWrittenAndCutToLength) {
-  EXPECT_EQ(gtk::notification_text("<b>a</b> & \"c\"", 100), "&lt;b&gt;a&lt;/b&gt; &amp; &quot;c&quot;");
-  EXPECT_EQ(gtk::notification_text("\xc3\xa9t\xc3\xa9", 2), "\xc3\xa9t");
-  EXPECT_EQ(gtk::notification_text("a\xff" "b", 10), "a\xef\xbf\xbd" "b");
+TEST(ExtensionsEngineNotificationText, MarkupIsShownAsWrittenAndCutToLength) {
+  struct Case {
+    const char* text;
+    std::size_t max;
+    bool body;
+    const char* shown;
+  } cases[] = {
+      {"<b>a</b> & \"c\"", 100, true, "&lt;b&gt;a&lt;/b&gt; &amp; &quot;c&quot;"},
+      {"<b>a</b> & c", 100, false, "<b>a</b> & c"},  // a title is plain text to the server
+      {"\xc3\xa9t\xc3\xa9", 2, false, "\xc3\xa9t"},
+      {"a\xff" "b", 10, true, "a\xef\xbf\xbd" "b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gtk::notification_text(c.text, c.max, c.body), c.shown) << c.text;
 }
 
 }  // namespace

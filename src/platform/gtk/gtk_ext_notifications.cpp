@@ -53,17 +53,19 @@ std::string text_of(const Json& options, const char* key) {
 
 }  // namespace
 
-std::string notification_text(const std::string& text, std::size_t max_chars) {
+std::string notification_text(const std::string& text, std::size_t max_chars, bool body) {
   std::string cut = text;
   if (g_utf8_validate(cut.c_str(), -1, nullptr) && g_utf8_strlen(cut.c_str(), -1) > glong(max_chars)) {
     const char* end = g_utf8_offset_to_pointer(cut.c_str(), glong(max_chars));
     cut.resize(std::size_t(end - cut.c_str()));
   }
   char* valid = g_utf8_make_valid(cut.c_str(), -1);
-  char* escaped = g_markup_escape_text(valid, -1);
-  std::string out = escaped;
-  g_free(escaped);
+  std::string out = valid;
   g_free(valid);
+  if (!body) return out;
+  char* escaped = g_markup_escape_text(out.c_str(), -1);
+  out = escaped;
+  g_free(escaped);
   return out;
 }
 
@@ -87,8 +89,8 @@ Result<std::string> ExtNotifications::create(const Json& id_arg, const Json& opt
   if (!shown_.contains(id) && shown_.size() >= kMaxIds) return fail("Too many notifications.");
   GApplication* app = application();
   if (!app) return fail("Desktop notifications are not available.");
-  GObjectPtr<GNotification> n(g_notification_new(notification_text(title, 200).c_str()));
-  g_notification_set_body(n.get(), notification_text(message, 1000).c_str());
+  GObjectPtr<GNotification> n(g_notification_new(notification_text(title, 200, false).c_str()));
+  g_notification_set_body(n.get(), notification_text(message, 1000, true).c_str());
   // Its icon: one of its own files ("icon.png" or its own address), nothing else.
   std::string icon = text_of(options, "iconUrl");
   std::string own = extension_page_url(extension_, "");

@@ -15,8 +15,10 @@
 
 namespace vesk::gtk {
 
-// The text a notification server shows as written: markup characters escaped.
-std::string notification_text(const std::string& text, std::size_t max_chars);
+// The text a notification server shows as written: valid UTF-8, cut to
+// length, and for the body (which servers read as markup) markup
+// characters escaped; the title is plain text to them.
+std::string notification_text(const std::string& text, std::size_t max_chars, bool body);
 
 class ExtNotifications {
  public:

@@ -13,6 +13,10 @@ using namespace ext_detail;
 
 namespace {
 
+// Open channels an extension may hold: one that opens ports without end
+// is refused past this, the others keep working.
+constexpr std::size_t kMaxChannels = 1000;
+
 std::string world_in(const GtkExtensionHost::Attached& a, const std::string& id) {
   return a.page_of.empty() ? world_of(id) : "";
 }
@@ -33,6 +37,8 @@ void GtkExtensionHost::port_connect(Link& from, const Json& args, JSCContext* ct
       return webkit_script_message_reply_return_error_message(reply_to, kNoReceiver);
     tab = args["tab"].get<unsigned>();
   }
+  std::size_t open = std::count_if(channels_.begin(), channels_.end(), [&](auto& c) { return c.second->id == id; });
+  if (open >= kMaxChannels) return webkit_script_message_reply_return_error_message(reply_to, "Too many open ports.");
   std::uint64_t cid = next_channel_++;
   auto c = std::make_unique<Channel>();
   c->id = id;

@@ -128,6 +128,7 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
   } else {
     e.alarms.reset();
     e.notifications.reset();
+    e.session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);
     e.background.reset();
     for (auto& a : attached_)
       if (a->page_of.empty()) unlink(e, *a);
