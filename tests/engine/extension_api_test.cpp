@@ -85,6 +85,7 @@ TEST_F(ExtensionsEngineApi, APortClosesWhenTheTabAtTheOtherEndGoesAway) {
   v->load_url(server.base() + "/hold");
   ASSERT_TRUE(spin_until([&] { return title == "held:5"; }, 20000)) << title;
   EXPECT_EQ(run_step("notyet"), "notyet:undefined") << "still open while the tab shows the page";
+  EXPECT_EQ(run_step("pageport"), R"(pageport:{"n":41,"name":"from-page","tab":false}{"echo":"hi","name":"into-tab"})");
   v->load_url(server.base() + "/plain");
   EXPECT_EQ(run_step("gone"), "gone:held");
 }
@@ -93,7 +94,7 @@ TEST_F(ExtensionsEngineApi, SyncOutlivesARestartSessionDoesNotAndAWritePastTheQu
   add();
   EXPECT_EQ(run_step("write"),
             R"(write:{"a":1}{"b":2}2:QUOTA_BYTES_PER_ITEM quota exceeded:QUOTA_BYTES_PER_ITEM quota exceeded:)"
-            R"({"reason":"install"})");
+            R"({"reason":"install"}:sync=a,sync-only=a,session=b)");
   EXPECT_TRUE(fs::exists(root / "storage" / (std::string(kRelay) + ".sync.json")));
   restart();
   add();

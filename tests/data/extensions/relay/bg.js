@@ -3,6 +3,7 @@
 chrome.runtime.onConnect.addListener(function (port) {
   // A tab that goes away closes its end: noted for the test page.
   port.onDisconnect.addListener(function () { chrome.storage.local.set({ gone: port.name }); });
+  if (port.name === "held") chrome.storage.local.set({ heldTab: port.sender.tab.id });
   port.onMessage.addListener(function (m) {
     var fromTab = !!(port.sender && port.sender.tab && port.sender.tab.url.indexOf("http://127.0.0.1") === 0);
     port.postMessage({ n: m.n + 1, name: port.name, tab: fromTab });

@@ -28,4 +28,8 @@ if (location.pathname === "/hold") {
   var held = chrome.runtime.connect({ name: "held" });
   held.onMessage.addListener(function (m) { document.title = "held:" + m.n; });
   held.postMessage({ n: 4 });
+  // The extension's pages reach this tab's content script with tabs.connect.
+  chrome.runtime.onConnect.addListener(function (port) {
+    port.onMessage.addListener(function (m) { port.postMessage({ echo: m, name: port.name }); });
+  });
 }

@@ -12,6 +12,9 @@ function waitLocal(key, tries) {
 var steps = {
   write: function () {
     var big = "x".repeat(9000);
+    var heard = [];
+    chrome.storage.onChanged.addListener(function (changes, area) { heard.push(area + "=" + Object.keys(changes).join("+")); });
+    chrome.storage.sync.onChanged.addListener(function (changes) { heard.push("sync-only=" + Object.keys(changes).join("+")); });
     return chrome.storage.sync.set({ a: 1 }).then(function () {
       return chrome.storage.session.set({ b: 2 });
     }).then(function () {
@@ -25,7 +28,8 @@ var steps = {
         return Promise.all([chrome.storage.sync.get(null), chrome.storage.session.get(null),
                             chrome.storage.sync.getBytesInUse(null), waitLocal("installed", 100)]);
       }).then(function (r) {
-        show(JSON.stringify(r[0]) + JSON.stringify(r[1]) + r[2] + ":" + quota + ":" + lastError + ":" + JSON.stringify(r[3]));
+        show(JSON.stringify(r[0]) + JSON.stringify(r[1]) + r[2] + ":" + quota + ":" + lastError + ":" + JSON.stringify(r[3]) +
+             ":" + heard.filter(function (h) { return h.indexOf("installed") < 0; }).join(","));
       });
     });
   },
@@ -48,6 +52,24 @@ var steps = {
         });
       });
     });
+  },
+  // A port from this page to the background, and one into the tab the
+  // background saw a port from.
+  pageport: function () {
+    return new Promise(function (ok) {
+      var port = chrome.runtime.connect({ name: "from-page" });
+      port.onMessage.addListener(function (m) { ok(m); });
+      port.postMessage({ n: 40 });
+    }).then(function (m) {
+      return waitLocal("heldTab", 0).then(function (tab) {
+        if (tab === undefined) return JSON.stringify(m);
+        return new Promise(function (ok) {
+          var port = chrome.tabs.connect(tab, { name: "into-tab" });
+          port.onMessage.addListener(function (r) { ok(JSON.stringify(m) + JSON.stringify(r)); });
+          port.postMessage("hi");
+        });
+      });
+    }).then(show);
   },
   notyet: function () {
     return waitLocal("gone", 0).then(function (g) { show(String(g)); });
