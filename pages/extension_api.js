@@ -102,7 +102,6 @@
     onMessage: onMessage,
     onInstalled: onInstalled,
     onStartup: onStartup,
-    openOptionsPage: api("runtime.openOptionsPage"),
     getPlatformInfo: function (cb) { var v = { os: "linux", arch: "x86-64", nacl_arch: "x86-64" }; if (cb) cb(v); return Promise.resolve(v); },
   };
   Object.defineProperty(runtime, "lastError", { get: function () { return lastError; } });
@@ -240,6 +239,7 @@
   var perms = (info.manifest && Array.isArray(info.manifest.permissions)) ? info.manifest.permissions : [];
   function valued(method, toArgs) { return api(method, toArgs, true); }
   if (info.context === "page") {
+    runtime.openOptionsPage = api("runtime.openOptionsPage");
     if (perms.indexOf("alarms") >= 0) {
       chrome.alarms = {
         create: valued("alarms.create", function (a, b) {

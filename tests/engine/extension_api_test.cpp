@@ -112,8 +112,9 @@ TEST_F(ExtensionsEngineApi, CallsTheManifestOrTheWorldDoesNotAllowAreRefused) {
   EXPECT_EQ(run_step("refused"),
             "refused:undefined:'notifications' requires the \"notifications\" permission in the manifest.");
   EXPECT_EQ(page_title("/refused", "refused:"),
-            "refused:undefined:undefined:'alarms' is not available in content scripts."
-            "|Access to storage is not allowed from this context.");
+            "refused:undefined:undefined:undefined:'alarms' is not available in content scripts."
+            "|Access to storage is not allowed from this context."
+            "|'runtime.openOptionsPage' is not available in content scripts.");
 }
 
 TEST_F(ExtensionsEngineApi, PermissionsAreOnlyThoseHeldAndTheOptionsPageOpens) {
@@ -150,6 +151,13 @@ TEST_F(ExtensionsEngineApi, OlderFormsAndNotifications) {
   ASSERT_TRUE(spin_until([&] { return title.starts_with("legacy:"); }, 20000)) << title;
   EXPECT_EQ(title, std::string(R"(legacy:{"self":true,"url":"chrome-extension://)") + kLegacy +
                        R"(/x.html"}:true:n1:{"n1":true}:true:n1/false)");
+  // A click on a notification comes back from the desktop as the application's action.
+  GApplication* app = g_application_get_default();
+  ASSERT_TRUE(app) << "the program's application was made for the notification";
+  g_action_group_activate_action(G_ACTION_GROUP(app), "extension-notification",
+                                 g_variant_new_string((std::string(kLegacy) + "/n7").c_str()));
+  ASSERT_TRUE(spin_until([&] { return title.starts_with("clicked:"); }, 5000)) << title;
+  EXPECT_EQ(title, "clicked:n7");
 }
 
 TEST(ExtensionsEngineNotificationText, MarkupIsShownAsWrittenAndCutToLength) {

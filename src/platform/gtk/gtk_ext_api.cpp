@@ -66,6 +66,15 @@ bool GtkExtensionHost::more_call(Extension& e, Link& from, const std::string& me
   if (method == "port.post") return port_post(from, args), reply(reply_to, ctx, nullptr), true;
   if (method == "port.disconnect") return port_disconnect(from, args), reply(reply_to, ctx, nullptr), true;
 
+  // As in Chrome, content scripts get only messages, ports and storage.
+  bool api_only_in_pages = method.starts_with("alarms.") || method.starts_with("notifications.") ||
+                           method.starts_with("permissions.") || method == "runtime.openOptionsPage";
+  if (!api_only_in_pages) return false;
+  if (from.attached->page_of.empty()) {
+    std::string what = method.starts_with("runtime.") ? method : method.substr(0, method.find('.'));
+    return refuse("'" + what + "' is not available in content scripts.");
+  }
+
   if (method == "runtime.openOptionsPage") {
     if (!has_options_page(e.manifest)) return refuse("Could not create an options page.");
     // The browser opens a tab: not from inside the engine's call.
@@ -80,11 +89,6 @@ bool GtkExtensionHost::more_call(Extension& e, Link& from, const std::string& me
     return answer(nullptr);
   }
 
-  bool api_only_in_pages = method.starts_with("alarms.") || method.starts_with("notifications.") ||
-                           method.starts_with("permissions.");
-  if (!api_only_in_pages) return false;
-  if (from.attached->page_of.empty())
-    return refuse("'" + method.substr(0, method.find('.')) + "' is not available in content scripts.");
 
   if (method.starts_with("alarms.")) {
     if (!e.alarms) {

@@ -29,6 +29,7 @@ GApplication* application() {
       g_object_unref(app);
       return nullptr;
     }
+    g_application_set_default(app);  // kept for the rest of the run
   }
   if (!g_action_map_lookup_action(G_ACTION_MAP(app), kClickAction)) {
     GSimpleAction* a = g_simple_action_new(kClickAction, G_VARIANT_TYPE_STRING);

@@ -1,6 +1,7 @@
 // A notification shown, listed and cleared; the background page reached
 // only from itself.
 var heardClosed = "";
+chrome.notifications.onClicked.addListener(function (id) { document.title = "clicked:" + id; });
 chrome.notifications.onClosed.addListener(function (id, byUser) { heardClosed = id + "/" + byUser; });
 chrome.runtime.sendMessage({}).then(function (bg) {
   return chrome.notifications.create("n1", { type: "basic", title: "<b>Titre</b>", message: "a & b", iconUrl: "icon.svg" })

@@ -19,8 +19,9 @@ if (location.pathname === "/refused") {
       function (e) { return String(e && e.message || e); });
   };
   Promise.all([ask("alarms.create", { name: "x", info: { delayInMinutes: 1 } }),
-               ask("storage.get", { area: "session", keys: null })]).then(function (r) {
-    document.title = "refused:" + typeof chrome.alarms + ":" + typeof chrome.storage.session + ":" + r.join("|");
+               ask("storage.get", { area: "session", keys: null }), ask("runtime.openOptionsPage", null)]).then(function (r) {
+    document.title = "refused:" + typeof chrome.alarms + ":" + typeof chrome.storage.session + ":" +
+      typeof chrome.runtime.openOptionsPage + ":" + r.join("|");
   });
 }
 // A port held open until the tab goes elsewhere.
