@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "loopback_server.h"
 #include "platform/gtk/gtk_ext_notifications.h"
+#include "util/files.h"
 
 namespace vesk::testing {
 namespace {
@@ -100,6 +101,22 @@ TEST_F(ExtensionsEngineApi, SyncOutlivesARestartSessionDoesNotAndAWritePastTheQu
   add();
   // The same version again: onStartup, no second onInstalled.
   EXPECT_EQ(run_step("read"), R"(read:{"a":1}{}:true:{"reason":"install"})");
+}
+
+// A new version of the same extension: its background hears an update
+// with the version before.
+TEST_F(ExtensionsEngineApi, ANewVersionHearsAnUpdate) {
+  add();
+  EXPECT_EQ(run_step("write").substr(0, 6), "write:");
+  fs::path copy = root / "relay-1.3";
+  fs::copy(fs::path(VESK_TEST_DATA) / "extensions" / "relay", copy);
+  std::string manifest = *read_file(copy / "manifest.json");
+  manifest.replace(manifest.find("\"1.2\""), 5, "\"1.3\"");
+  ASSERT_TRUE(write_file_atomic(copy / "manifest.json", manifest));
+  ExtensionLoad l = load();
+  l.dir = copy;
+  ASSERT_TRUE(context->extensions().add(l));
+  EXPECT_EQ(run_step("updated"), R"(updated:{"previousVersion":"1.2","reason":"update"})");
 }
 
 TEST_F(ExtensionsEngineApi, AnAlarmRingsInTheBackgroundAndInThePages) {

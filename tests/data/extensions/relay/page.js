@@ -71,6 +71,16 @@ var steps = {
       });
     }).then(show);
   },
+  // What the background heard last at its start, once it says "update".
+  updated: function () {
+    function look(tries) {
+      return chrome.storage.local.get("installed").then(function (r) {
+        if ((r.installed && r.installed.reason === "update") || tries <= 0) return r.installed;
+        return new Promise(function (ok) { setTimeout(ok, 50); }).then(function () { return look(tries - 1); });
+      });
+    }
+    return look(100).then(function (i) { show(JSON.stringify(i)); });
+  },
   notyet: function () {
     return waitLocal("gone", 0).then(function (g) { show(String(g)); });
   },
