@@ -76,7 +76,7 @@ TEST_F(ExtensionsEngineApi, APortCarriesMessagesBothWaysAndClosesFromTheOtherSid
 }
 
 // The tab at the other end goes to another page: the background's end
-// hears onDisconnect.
+// hears onDisconnect; the extension switched off: the tab's end hears it.
 TEST_F(ExtensionsEngineApi, APortClosesWhenTheTabAtTheOtherEndGoesAway) {
   add();
   std::string title;
@@ -86,9 +86,17 @@ TEST_F(ExtensionsEngineApi, APortClosesWhenTheTabAtTheOtherEndGoesAway) {
   v->load_url(server.base() + "/hold");
   ASSERT_TRUE(spin_until([&] { return title == "held:5"; }, 20000)) << title;
   EXPECT_EQ(run_step("notyet"), "notyet:undefined") << "still open while the tab shows the page";
-  EXPECT_EQ(run_step("pageport"), R"(pageport:{"n":41,"name":"from-page","tab":false}{"echo":"hi","name":"into-tab"})");
+  EXPECT_EQ(run_step("pageport"), R"(pageport:{"n":41,"name":"from-page","tab":false}{"echo":"hi","name":"into-tab"})"
+                                     ":Could not establish connection. Receiving end does not exist.");
   v->load_url(server.base() + "/plain");
   EXPECT_EQ(run_step("gone"), "gone:held");
+
+  // The other way round: the extension is switched off, the tab's end hears it.
+  title.clear();
+  v->load_url(server.base() + "/hold");
+  ASSERT_TRUE(spin_until([&] { return title == "held:5"; }, 20000)) << title;
+  context->extensions().enable(kRelay, false);
+  EXPECT_TRUE(spin_until([&] { return title == "held:closed"; }, 5000)) << title;
 }
 
 TEST_F(ExtensionsEngineApi, SyncOutlivesARestartSessionDoesNotAndAWritePastTheQuotaKeepsNothing) {

@@ -28,6 +28,7 @@ if (location.pathname === "/refused") {
 if (location.pathname === "/hold") {
   var held = chrome.runtime.connect({ name: "held" });
   held.onMessage.addListener(function (m) { document.title = "held:" + m.n; });
+  held.onDisconnect.addListener(function () { document.title = "held:closed"; });
   held.postMessage({ n: 4 });
   // The extension's pages reach this tab's content script with tabs.connect.
   chrome.runtime.onConnect.addListener(function (port) {

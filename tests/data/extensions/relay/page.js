@@ -69,6 +69,12 @@ var steps = {
           port.postMessage("hi");
         });
       });
+    }).then(function (text) {
+      // Nobody at the other end: the port closes at once, lastError says why.
+      return new Promise(function (ok) {
+        var none = chrome.tabs.connect(999999, { name: "nobody" });
+        none.onDisconnect.addListener(function () { ok(text + ":" + chrome.runtime.lastError.message); });
+      });
     }).then(show);
   },
   // What the background heard last at its start, once it says "update".
