@@ -77,6 +77,14 @@ struct GtkExtensionHost::Attached {
   gulong load_signal = 0;
   GtkExtensionHost* host = nullptr;
   gulong commit_signal = 0;  // a new document: the old one's ports are closed
+  unsigned documents = 0;    // documents committed so far
+  bool committed = false;    // the load under way has committed its document
+
+  // The document a port end made now belongs to: an extension page still
+  // loading gets what is delivered to it once its next document is there.
+  unsigned document_for_delivery() const {
+    return !page_of.empty() && !loaded && !committed ? documents + 1 : documents;
+  }
 
   // Whether the view still shows its extension's pages: a page of another
   // origin loaded there gets none of that extension's traffic.
@@ -108,7 +116,8 @@ struct GtkExtensionHost::Channel {
   struct End {
     Attached* at = nullptr;
     std::string world;
-    bool operator==(const End&) const = default;
+    unsigned document = 0;  // of the view's documents, the one it lives in
+    bool same_place(const End& o) const { return at == o.at && world == o.world; }
   };
   std::string id;  // the extension: only its ends post on it
   End opener;

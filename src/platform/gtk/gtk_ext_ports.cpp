@@ -25,7 +25,11 @@ std::string world_in(const GtkExtensionHost::Attached& a, const std::string& id)
 
 void GtkExtensionHost::on_commit(WebKitWebView*, WebKitLoadEvent event, gpointer attached) {
   auto* a = static_cast<Attached*>(attached);
-  if (event == WEBKIT_LOAD_COMMITTED && a->host) a->host->ports_gone(*a, "");
+  if (event == WEBKIT_LOAD_STARTED) a->committed = false;
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  a->committed = true;
+  ++a->documents;
+  if (a->host) a->host->ports_gone(*a, "", a->documents);
 }
 
 void GtkExtensionHost::port_connect(Link& from, const Json& args, JSCContext* ctx, WebKitScriptMessageReply* reply_to) {
@@ -42,7 +46,7 @@ void GtkExtensionHost::port_connect(Link& from, const Json& args, JSCContext* ct
   std::uint64_t cid = next_channel_++;
   auto c = std::make_unique<Channel>();
   c->id = id;
-  c->opener = {from.attached, world_in(*from.attached, id)};
+  c->opener = {from.attached, world_in(*from.attached, id), from.attached->documents};
   std::string url = view_uri(from.attached->view);
   Json sender = {{"id", id}, {"url", url}};
   if (from.attached->page_of.empty())
@@ -57,7 +61,9 @@ void GtkExtensionHost::port_connect(Link& from, const Json& args, JSCContext* ct
     } else {
       target = a->page_of == id && a.get() != from.attached;
     }
-    if (target && deliver(*a, world_in(*a, id), script)) c->takers.push_back({a.get(), world_in(*a, id)});
+    if (!target) continue;
+    unsigned document = a->document_for_delivery();
+    if (deliver(*a, world_in(*a, id), script)) c->takers.push_back({a.get(), world_in(*a, id), document});
   }
   if (c->takers.empty()) return webkit_script_message_reply_return_error_message(reply_to, kNoReceiver);
   channels_[cid] = std::move(c);
@@ -73,9 +79,10 @@ void GtkExtensionHost::port_post(Link& from, const Json& args) {
   Channel::End me{from.attached, world_in(*from.attached, from.id)};
   std::string script = receive_script({{"kind", "portmsg"}, {"port", it->first},
                                        {"message", args.value("message", Json())}});
-  if (me == c.opener) {
+  auto here = [&](const Channel::End& e) { return e.same_place(me); };
+  if (here(c.opener)) {
     for (const Channel::End& t : c.takers) deliver(*t.at, t.world, script);
-  } else if (std::find(c.takers.begin(), c.takers.end(), me) != c.takers.end()) {
+  } else if (std::any_of(c.takers.begin(), c.takers.end(), here)) {
     deliver(*c.opener.at, c.opener.world, script);
   }
 }
@@ -88,12 +95,13 @@ void GtkExtensionHost::port_disconnect(Link& from, const Json& args) {
   Channel& c = *it->second;
   Channel::End me{from.attached, world_in(*from.attached, from.id)};
   std::string closed = receive_script({{"kind", "portclose"}, {"port", it->first}});
-  if (me == c.opener) {
+  auto here = [&](const Channel::End& e) { return e.same_place(me); };
+  if (here(c.opener)) {
     for (const Channel::End& t : c.takers) deliver(*t.at, t.world, closed);
     channels_.erase(it);
     return;
   }
-  auto taker = std::find(c.takers.begin(), c.takers.end(), me);
+  auto taker = std::find_if(c.takers.begin(), c.takers.end(), here);
   if (taker == c.takers.end()) return;
   c.takers.erase(taker);
   if (c.takers.empty()) {
@@ -102,7 +110,7 @@ void GtkExtensionHost::port_disconnect(Link& from, const Json& args) {
   }
 }
 
-void GtkExtensionHost::ports_gone(const Attached& a, const std::string& id) {
+void GtkExtensionHost::ports_gone(const Attached& a, const std::string& id, unsigned before) {
   for (auto it = channels_.begin(); it != channels_.end();) {
     Channel& c = *it->second;
     if (!id.empty() && c.id != id) {
@@ -110,8 +118,9 @@ void GtkExtensionHost::ports_gone(const Attached& a, const std::string& id) {
       continue;
     }
     std::string closed = receive_script({{"kind", "portclose"}, {"port", it->first}});
-    bool opener_gone = c.opener.at == &a;
-    std::erase_if(c.takers, [&](const Channel::End& t) { return t.at == &a; });
+    auto gone = [&](const Channel::End& e) { return e.at == &a && e.document < before; };
+    bool opener_gone = gone(c.opener);
+    std::erase_if(c.takers, gone);
     if (opener_gone) {
       for (const Channel::End& t : c.takers) deliver(*t.at, t.world, closed);
       it = channels_.erase(it);

@@ -76,9 +76,9 @@ class GtkExtensionHost final : public ExtensionHost {
   void port_connect(Link& from, const Json& args, JSCContext* ctx, WebKitScriptMessageReply* reply);
   void port_post(Link& from, const Json& args);
   void port_disconnect(Link& from, const Json& args);
-  // The ends in `a` (of extension `id`, or any when empty) are gone: their
-  // channels tell the other side.
-  void ports_gone(const Attached& a, const std::string& id);
+  // The ends in `a` (of extension `id`, or any when empty; of its documents
+  // before `before`, or all) are gone: their channels tell the other side.
+  void ports_gone(const Attached& a, const std::string& id, unsigned before = ~0u);
   static void on_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer attached);
 
   WebKitWebContext* context_;
