@@ -58,4 +58,20 @@ Json alarm_json(const Alarm& alarm) {
   return j;
 }
 
+std::vector<Alarm> alarms_from_json(const Json& list) {
+  std::vector<Alarm> out;
+  if (!list.is_array()) return out;
+  for (const Json& j : list) {
+    if (out.size() >= kMaxAlarms) break;
+    if (!j.is_object() || !j.value("name", Json()).is_string() || !j.value("scheduledTime", Json()).is_number()) continue;
+    Alarm a{j["name"].get<std::string>(), j["scheduledTime"].get<double>(), std::nullopt};
+    Json period = j.value("periodInMinutes", Json());
+    if (period.is_number() && period.get<double>() >= 0) a.period_minutes = period.get<double>();
+    else if (!period.is_null()) continue;
+    if (!std::isfinite(a.scheduled_ms)) continue;
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
 }  // namespace vesk

@@ -99,20 +99,22 @@ TEST_F(ExtensionsEngineApi, APortClosesWhenTheTabAtTheOtherEndGoesAway) {
   EXPECT_TRUE(spin_until([&] { return title == "held:closed"; }, 5000)) << title;
 }
 
-TEST_F(ExtensionsEngineApi, SyncOutlivesARestartSessionDoesNotAndAWritePastTheQuotaKeepsNothing) {
+TEST_F(ExtensionsEngineApi, SyncAndAlarmsOutliveARestartSessionDoesNotAndAWritePastTheQuotaKeepsNothing) {
   add();
   EXPECT_EQ(run_step("write"),
             R"(write:{"a":1}{"b":2}2:QUOTA_BYTES_PER_ITEM quota exceeded:QUOTA_BYTES_PER_ITEM quota exceeded:)"
             R"({"reason":"install"}:sync=a,sync-only=a,session=b)");
   EXPECT_TRUE(fs::exists(root / "storage" / (std::string(kRelay) + ".sync.json")));
+  EXPECT_EQ(run_step("plan"), "plan:planned");
   restart();
   add();
-  // The same version again: onStartup, no second onInstalled.
+  // The same version again: onStartup, no second onInstalled; its alarm is still set.
   EXPECT_EQ(run_step("read"), R"(read:{"a":1}{}:true:{"reason":"install"})");
+  EXPECT_EQ(run_step("planned"), "planned:latertrue");
 }
 
 // A new version of the same extension: its background hears an update
-// with the version before.
+// with the version before, and its alarms are gone.
 TEST_F(ExtensionsEngineApi, ANewVersionHearsAnUpdate) {
   add();
   EXPECT_EQ(run_step("write").substr(0, 6), "write:");
@@ -123,8 +125,10 @@ TEST_F(ExtensionsEngineApi, ANewVersionHearsAnUpdate) {
   ASSERT_TRUE(write_file_atomic(copy / "manifest.json", manifest));
   ExtensionLoad l = load();
   l.dir = copy;
+  EXPECT_EQ(run_step("plan"), "plan:planned");
   ASSERT_TRUE(context->extensions().add(l));
   EXPECT_EQ(run_step("updated"), R"(updated:{"previousVersion":"1.2","reason":"update"})");
+  EXPECT_EQ(run_step("planned"), "planned:") << "an update starts without the alarms of the version before";
 }
 
 TEST_F(ExtensionsEngineApi, AnAlarmRingsInTheBackgroundAndInThePages) {

@@ -2,9 +2,33 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 #include <vector>
 
+#include "util/files.h"
+
 namespace vesk::gtk {
+
+ExtAlarms::ExtAlarms(bool packed, std::filesystem::path file, Ring ring)
+    : packed_(packed), file_(std::move(file)), ring_(std::move(ring)) {
+  if (file_.empty()) return;
+  auto bytes = read_file(file_, std::size_t(1) << 20);
+  auto list = bytes ? parse_json(*bytes) : std::nullopt;
+  if (list)
+    for (Alarm& a : alarms_from_json(*list)) alarms_[a.name] = std::move(a);
+  arm();
+}
+
+void ExtAlarms::save() const {
+  if (file_.empty()) return;
+  std::error_code ec;
+  if (alarms_.empty()) {
+    std::filesystem::remove(file_, ec);
+    return;
+  }
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  (void)write_file_atomic(file_, all().dump());
+}
 
 ExtAlarms::~ExtAlarms() {
   if (timer_) g_source_remove(timer_);
@@ -19,6 +43,7 @@ Result<void> ExtAlarms::create(const Json& name, const Json& info) {
     return fail("An extension cannot have more than " + std::to_string(kMaxAlarms) + " alarms.");
   alarms_[alarm->name] = std::move(*alarm);
   arm();
+  save();
   return {};
 }
 
@@ -36,6 +61,7 @@ Json ExtAlarms::all() const {
 bool ExtAlarms::clear(const std::string& name) {
   bool had = alarms_.erase(name) > 0;
   arm();
+  if (had) save();
   return had;
 }
 
@@ -43,6 +69,7 @@ bool ExtAlarms::clear_all() {
   bool had = !alarms_.empty();
   alarms_.clear();
   arm();
+  if (had) save();
   return had;
 }
 
@@ -78,6 +105,7 @@ void ExtAlarms::ring_due() {
     }
   }
   arm();
+  if (!rang.empty()) save();
   // The listeners may create or clear alarms: they hear after the list is settled.
   for (const Json& a : rang) ring_(a);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // One extension's alarms on the main loop's clock: a single timer for the
-// next one due; a repeating alarm is set again after it rang. They last
-// while the extension runs (not over a restart of the program).
+// next one due; a repeating alarm is set again after it rang. Kept in a
+// file beside its stored data after each change, read back when it starts
+// again: an alarm missed while vesk was closed rings then.
 #include <glib.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,7 +17,8 @@ namespace vesk::gtk {
 class ExtAlarms {
  public:
   using Ring = std::function<void(const Json& alarm)>;
-  ExtAlarms(bool packed, Ring ring) : packed_(packed), ring_(std::move(ring)) {}
+  // An empty file: kept in memory only.
+  ExtAlarms(bool packed, std::filesystem::path file, Ring ring);
   ~ExtAlarms();
   ExtAlarms(const ExtAlarms&) = delete;
   ExtAlarms& operator=(const ExtAlarms&) = delete;
@@ -29,9 +32,11 @@ class ExtAlarms {
  private:
   void arm();
   void ring_due();
+  void save() const;
   static double now_ms();
 
   bool packed_;
+  std::filesystem::path file_;
   Ring ring_;
   std::map<std::string, Alarm> alarms_;
   guint timer_ = 0;

@@ -2,6 +2,7 @@
 // runtime.openOptionsPage, alarms, notifications and permissions. Every
 // call here has already been checked against the caller's extension and
 // its manifest's permissions.
+#include <system_error>
 #include <utility>
 
 #include "extensions/api_permissions.h"
@@ -42,8 +43,22 @@ void GtkExtensionHost::prepare_start(Extension& e) {
   std::string version = text_member(e.manifest, "version").value_or("");
   fs::path record = extension_side_file(e.load.storage_file, "install");
   auto recorded = read_install_record(record);
-  e.start_event = start_event_call(start_event(recorded, version, first));
+  StartEvent start = start_event(recorded, version, first);
+  e.start_event = start_event_call(start);
   if (!recorded || *recorded != version) (void)write_install_record(record, version);
+  // A new install or version starts without the alarms of the one before, as in Chrome.
+  std::error_code ec;
+  if (start.kind == StartKind::Install || start.kind == StartKind::Update)
+    fs::remove(extension_side_file(e.load.storage_file, "alarms"), ec);
+}
+
+void GtkExtensionHost::start_alarms(Extension& e) {
+  std::string id = e.load.id;
+  fs::path file = e.load.storage_file.empty() ? fs::path() : extension_side_file(e.load.storage_file, "alarms");
+  e.alarms = std::make_unique<ExtAlarms>(e.packed, file, [this, id](const Json& alarm) {
+    auto it = extensions_.find(id);
+    if (it != extensions_.end()) fire_event(*it->second, "alarms.onAlarm", Json::array({alarm}));
+  });
 }
 
 void GtkExtensionHost::fire_event(Extension& e, const std::string& name, const Json& args) {
@@ -91,13 +106,7 @@ bool GtkExtensionHost::more_call(Extension& e, Link& from, const std::string& me
 
 
   if (method.starts_with("alarms.")) {
-    if (!e.alarms) {
-      std::string id = e.load.id;
-      e.alarms = std::make_unique<ExtAlarms>(e.packed, [this, id](const Json& alarm) {
-        auto it = extensions_.find(id);
-        if (it != extensions_.end()) fire_event(*it->second, "alarms.onAlarm", Json::array({alarm}));
-      });
-    }
+    if (!e.alarms) start_alarms(e);
     Json name = arg_of(args, "name");
     std::string text = name.is_string() ? name.get<std::string>() : "";
     if (method == "alarms.create") {

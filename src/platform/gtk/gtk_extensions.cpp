@@ -125,6 +125,7 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     for (auto& a : attached_)
       if (a->page_of.empty()) link(e, *a);
     start_background(e);
+    start_alarms(e);
   } else {
     e.alarms.reset();
     e.notifications.reset();

@@ -71,6 +71,8 @@ class GtkExtensionHost final : public ExtensionHost {
   // background first among them): runtime.onInstalled, alarms.onAlarm, ….
   void fire_event(Extension& e, const std::string& name, const Json& args);
   void prepare_start(Extension& e);
+  // Its alarms, as kept when it last ran.
+  void start_alarms(Extension& e);
   // Ports: runtime.connect (and tabs.connect), their messages, their ends.
   struct Channel;
   void port_connect(Link& from, const Json& args, JSCContext* ctx, WebKitScriptMessageReply* reply);

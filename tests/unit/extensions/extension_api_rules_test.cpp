@@ -125,6 +125,25 @@ TEST(AlarmRules, ARepeatingAlarmKeepsItsRhythmAndAOneOffEnds) {
   EXPECT_EQ(alarm_json(once), Json::parse(R"({"name": "once", "scheduledTime": 1000})"));
 }
 
+TEST(AlarmRules, KeptAlarmsAreReadBackAndAnythingElseSkipped) {
+  Json kept = Json::parse(R"([
+    {"name": "once", "scheduledTime": 1000},
+    {"name": "every", "scheduledTime": 2000, "periodInMinutes": 1.5},
+    {"name": 5, "scheduledTime": 1},
+    {"name": "no-time"},
+    {"name": "bad-period", "scheduledTime": 1, "periodInMinutes": "often"},
+    {"name": "negative", "scheduledTime": 1, "periodInMinutes": -1},
+    "text"])");
+  std::vector<Alarm> read = alarms_from_json(kept);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(alarm_json(read[0]), kept[0]);
+  EXPECT_EQ(alarm_json(read[1]), kept[1]);
+  EXPECT_TRUE(alarms_from_json(Json::object()).empty());
+  Json many = Json::array();
+  for (std::size_t i = 0; i < kMaxAlarms + 10; ++i) many.push_back({{"name", std::to_string(i)}, {"scheduledTime", 1}});
+  EXPECT_EQ(alarms_from_json(many).size(), kMaxAlarms);
+}
+
 TEST(InstallRecord, TheBackgroundHearsInstallUpdateOrStartup) {
   struct Case {
     std::optional<std::string> recorded;

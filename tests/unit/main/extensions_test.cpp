@@ -138,14 +138,14 @@ TEST_F(Extensions, RemovingTakesItsStagedUpdateStorageAndSettingsWithIt) {
   standard_start();
   put(ext_dir() / (std::string(kA) + ".upd") / "manifest.json", "{}");
   put(extension_storage_file(*state, kA), "{}");
-  for (const char* side : {"sync", "install"}) put(extension_side_file(extension_storage_file(*state, kA), side), "{}");
+  for (const char* side : {"sync", "alarms", "install"}) put(extension_side_file(extension_storage_file(*state, kA), side), "{}");
   shell(std::string(R"({"cmd":"ext.pin","id":")") + kA + "\"}");
   shell(std::string(R"({"cmd":"ext.siteadd","id":")") + kA + R"(","site":"https://www.example.com/x"})");
   shell(std::string(R"({"cmd":"ext.del","id":")") + kA + "\"}");
   EXPECT_FALSE(fs::exists(ext_dir() / kA));
   EXPECT_FALSE(fs::exists(ext_dir() / (std::string(kA) + ".upd")));
   EXPECT_FALSE(fs::exists(extension_storage_file(*state, kA)));
-  for (const char* side : {"sync", "install"})
+  for (const char* side : {"sync", "alarms", "install"})
     EXPECT_FALSE(fs::exists(extension_side_file(extension_storage_file(*state, kA), side))) << side;
   EXPECT_EQ(host().removes, (std::vector<std::string>{kA}));
   EXPECT_TRUE(state->settings.pinned_exts.empty());

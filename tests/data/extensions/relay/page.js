@@ -93,6 +93,15 @@ var steps = {
   gone: function () {
     return waitLocal("gone", 200).then(function (g) { show(String(g)); });
   },
+  // An alarm for later, and whether it is still there after a restart.
+  plan: function () {
+    return chrome.alarms.create("later", { delayInMinutes: 60 }).then(function () { show("planned"); });
+  },
+  planned: function () {
+    return chrome.alarms.getAll().then(function (all) {
+      show(all.map(function (a) { return a.name + (a.scheduledTime > Date.now() + 59 * 60000); }).join(","));
+    });
+  },
   refused: function () {
     var h = window.webkit.messageHandlers["veskext_" + chrome.runtime.id];
     return h.postMessage(JSON.stringify({ m: "notifications.create", a: { id: "n", options: { title: "t", message: "m" } } }))
