@@ -5,6 +5,7 @@
 // and styles in a script world of their own, their background page, and the
 // extension API, every call checked against the caller's extension.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ class ExtensionHost {
   // The id extensions know a page view by (tabs.*, a message's sender),
   // when the view runs their content scripts.
   virtual std::optional<unsigned> tab_id(View& view) = 0;
+  // What runtime.openOptionsPage asks of the browser: open that
+  // extension's options page (called from the main loop, never inside a call).
+  virtual void set_open_options(std::function<void(const std::string& id)> open) = 0;
 };
 
 // The address of one of an extension's pages.

@@ -7,6 +7,7 @@
 #include "extensions/details.h"
 #include "extensions/ext_folders.h"
 #include "extensions/extension_id.h"
+#include "extensions/extension_storage.h"
 #include "extensions/installed.h"
 #include "extensions/package_fetch.h"
 #include "extensions/site_access.h"
@@ -129,6 +130,8 @@ void cmd_del(AppState& s, const IpcMessage& m) {
   std::error_code ec;
   fs::remove_all(ext_dir(s) / (id + ".upd"), ec);
   fs::remove(extension_storage_file(s, id), ec);
+  // Its storage.sync, alarms and install record: installed again, it starts afresh.
+  for (const char* side : {"sync", "alarms", "install"}) fs::remove(extension_side_file(extension_storage_file(s, id), side), ec);
   auto& e = ext(s);
   e.msg = removed ? "Extension supprimée." : kFailed + removed.error();
   s.settings.disabled_exts.erase(id);

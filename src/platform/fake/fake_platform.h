@@ -193,6 +193,8 @@ class FakeExtensionHost final : public ExtensionHost {
   }
   std::optional<unsigned> tab_id(View&) override { return page_tab_id; }
   void hold_backgrounds(bool on) override { held = on; }
+  void set_open_options(std::function<void(const std::string&)> open) override { open_options = std::move(open); }
+  std::function<void(const std::string&)> open_options;  // what an extension's openOptionsPage calls
   std::vector<ExtensionLoad> adds;
   bool held = false;
   std::vector<std::pair<std::string, bool>> enables;
