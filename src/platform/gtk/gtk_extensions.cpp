@@ -41,6 +41,11 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& type
   finish_scheme_request(request, status, headers, body);
 }
 
+// Dynamic rules and switched rule sets are kept beside the extension's storage.
+std::filesystem::path dnr_rules_file(const ExtensionLoad& load) {
+  return load.storage_file.parent_path() / (load.id + ".rules.json");
+}
+
 std::string receive_script(const Json& d) {
   return "window.__veskExtReceive && window.__veskExtReceive(" + json_for_script(d) + ");";
 }
@@ -124,8 +129,8 @@ std::string api_script(const GtkExtensionHost::Extension& e, const char* context
 
 }  // namespace
 
-GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view)
-    : context_(context), make_view_(std::move(make_view)) {
+GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view, std::filesystem::path filter_dir)
+    : context_(context), make_view_(std::move(make_view)), rules_(std::make_unique<ExtensionRules>(std::move(filter_dir))) {
   webkit_web_context_register_uri_scheme(context_, kExtensionScheme,
       [](WebKitURISchemeRequest* r, gpointer self) { static_cast<GtkExtensionHost*>(self)->serve(r); }, this,
       nullptr);
@@ -195,7 +200,9 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     for (auto& a : attached_)
       if (a->page_of.empty()) link(e, *a);
     start_background(e);
+    rules_->start(id, e.load.dir, e.manifest, dnr_rules_file(e.load));
   } else {
+    rules_->stop(id);
     e.background.reset();
     for (auto& a : attached_)
       if (a->page_of.empty()) unlink(e, *a);
@@ -208,6 +215,7 @@ void GtkExtensionHost::remove(const std::string& id) {
   auto it = extensions_.find(id);
   if (it == extensions_.end()) return;
   enable(id, false);
+  rules_->forget(id);
   // Its own pages still open (a popup, an options tab) answer nothing more.
   for (auto& a : attached_)
     if (a->page_of == id) answers_gone(*a, id);
@@ -242,6 +250,7 @@ void GtkExtensionHost::attach_content(WebKitWebView* view, WebKitUserContentMana
   a->serial = next_serial_++;
   for (auto& [id, e] : extensions_)
     if (e->load.enabled) link(*e, *a);
+  rules_->attach(ucm);
   attached_.push_back(std::move(a));
 }
 
@@ -283,6 +292,7 @@ void GtkExtensionHost::detach(WebKitWebView* view) {
   for (auto& l : (*it)->links) g_signal_handler_disconnect((*it)->ucm.get(), l->signal);
   if ((*it)->load_signal) g_signal_handler_disconnect(view, (*it)->load_signal);
   answers_gone(**it, "");
+  if ((*it)->page_of.empty()) rules_->detach((*it)->ucm.get());
   attached_.erase(it);
 }
 
@@ -380,6 +390,13 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
     return reply(reply_to, ctx, nullptr);
   }
   if (method.starts_with("storage.")) return storage_call(e, method, args, ctx, reply_to);
+  if (method.starts_with("declarativeNetRequest.")) {
+    // Only from the extension's own pages, as the API is only there.
+    if (from.attached->page_of.empty()) return fail_with(("Unsupported: " + method).c_str());
+    auto answer_of = rules_->call(e.load.id, method, args);
+    if (!answer_of) return fail_with(answer_of.error().c_str());
+    return reply(reply_to, ctx, *answer_of);
+  }
   if (method == "runtime.openOptionsPage") return reply(reply_to, ctx, nullptr);
   fail_with(("Unsupported: " + method).c_str());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_ext_dnr.h"
 #include "platform/web_view.h"
 #include "util/json.h"
 
@@ -21,7 +22,8 @@ namespace vesk::gtk {
 class GtkExtensionHost final : public ExtensionHost {
  public:
   using ViewMaker = std::function<Result<std::unique_ptr<View>>(ViewSpec)>;
-  GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view);
+  // `filter_dir`: where the engine keeps the extensions' compiled rule lists.
+  GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view, std::filesystem::path filter_dir);
   ~GtkExtensionHost() override;
 
   Result<std::string> add(const ExtensionLoad& load) override;
@@ -36,6 +38,8 @@ class GtkExtensionHost final : public ExtensionHost {
   // pages' own world.
   void attach_page(const std::string& id, WebKitWebView* view, WebKitUserContentManager* ucm);
   void detach(WebKitWebView* view);
+  // The extensions' blocking rules in the page views.
+  ExtensionRules& rules() { return *rules_; }
 
   struct Extension;
   struct Attached;
@@ -63,6 +67,7 @@ class GtkExtensionHost final : public ExtensionHost {
 
   WebKitWebContext* context_;
   ViewMaker make_view_;
+  std::unique_ptr<ExtensionRules> rules_;
   std::map<std::string, std::unique_ptr<Extension>> extensions_;
   std::vector<std::unique_ptr<Attached>> attached_;
   unsigned next_serial_ = 1;
