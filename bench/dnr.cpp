@@ -51,7 +51,7 @@ std::string translated() {
   static Folder folder;
   std::vector<std::string> problems;
   auto src = vesk::read_ruleset(folder.dir, {"rules", true, "rules.json"}, vesk::kDnrStaticRules, problems);
-  return vesk::translate_rules({src}, "abcdefghijklmnopabcdefghijklmnop").json;
+  return vesk::translate_rules({src}).json;
 }
 
 void BM_ReadAndTranslate30k(benchmark::State& state) {

@@ -109,17 +109,17 @@ int nesting(std::string_view text) {
   return most;
 }
 
-// A rule-set file: the general reader's check of repeated keys costs
-// seconds on a list of 300 000 rules, and a repeated key in a rule is no
-// danger (the last one counts, as in Chrome); only the nesting is bounded.
+}  // namespace
+
+// The general reader's check of repeated keys costs seconds on a list of
+// 300 000 rules, and a repeated key in a rule is no danger (the last one
+// counts, as in Chrome); only the nesting is bounded.
 std::optional<Json> parse_rules(std::string_view text) {
   if (nesting(text) > kMaxJsonDepth) return std::nullopt;
   Json out = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (out.is_discarded()) return std::nullopt;
   return out;
 }
-
-}  // namespace
 
 bool has_dnr_permission(const Json& manifest) {
   if (!manifest.is_object() || !manifest.contains("permissions") || !manifest["permissions"].is_array()) return false;

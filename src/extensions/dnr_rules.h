@@ -69,8 +69,7 @@ struct DnrTranslation {
   std::size_t regex_rules = 0;        // of them, from a regexFilter
   std::vector<std::string> skipped;   // one line per rule left out: "<source> #<id>: <reason>"
 };
-DnrTranslation translate_rules(const std::vector<DnrSource>& sources, std::string_view extension_id,
-                               bool regex_refused = false);
+DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex_refused = false);
 
 // updateDynamicRules / updateSessionRules: `current` with the rules of
 // `removeRuleIds` gone and those of `addRules` added. The whole update is
@@ -82,6 +81,10 @@ Result<Json> apply_rule_update(const Json& current, const Json& options, std::si
 // unknown id, more than kDnrEnabledRulesets).
 Result<std::vector<std::string>> apply_ruleset_update(const std::vector<std::string>& enabled,
                                                       const std::vector<DnrRuleset>& sets, const Json& options);
+
+// A rule file's JSON (a rule set, the kept dynamic rules): nothing when it
+// is not JSON or nests deeper than kMaxJsonDepth.
+std::optional<Json> parse_rules(std::string_view text);
 
 // A stable short hash of the rule list (names the compiled list).
 std::string rules_hash(std::string_view json);

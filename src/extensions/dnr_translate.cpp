@@ -2,9 +2,9 @@
 // content-blocker list. The engine applies its rules in order, a later one
 // over an earlier, and "ignore-previous-rules" undoes what came before: so
 // the rules go in the order of their precedence (priority, then at one
-// priority redirect < upgradeScheme < block < allow, then the later
-// source), and an allow, an upgrade or a redirect is written after an
-// "ignore-previous-rules" for the same requests.
+// priority upgradeScheme < block < allow, then the later source), and an
+// allow or an upgrade is written after an "ignore-previous-rules" for the
+// same requests.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -22,8 +22,6 @@ struct Why {
 
 constexpr const char* kHostStart = "^[a-z][a-z0-9.+-]*://([^/?#]*\\.)?";
 constexpr const char* kSeparator = "[^a-zA-Z0-9_.%-]";
-
-bool is_web_start(std::string_view u) { return u.starts_with("http://") || u.starts_with("https://"); }
 
 bool regex_special(char c) { return std::string_view(".+?()[]{}\\$|^*").find(c) != std::string_view::npos; }
 
@@ -184,11 +182,14 @@ struct Ordered {
 };
 
 // The engine's rules for one rule, or why it has none.
-std::optional<std::vector<Json>> translate_rule(const Json& rule, std::string_view extension_id, Why& why) {
+std::optional<std::vector<Json>> translate_rule(const Json& rule, Why& why) {
   const Json& cond = rule["condition"];
   const Json& action = rule["action"];
   const std::string& type = action["type"].get_ref<const std::string&>();
   if (type == "modifyHeaders") return why.text = "the engine's content blockers cannot change headers", std::nullopt;
+  // The engine's lists take a redirect action but this engine never
+  // applies it: the rule would look in use and do nothing.
+  if (type == "redirect") return why.text = "the engine's content blockers do not redirect", std::nullopt;
   for (const char* k : {"tabIds", "excludedTabIds", "excludedRequestMethods", "responseHeaders",
                         "excludedResponseHeaders"})
     if (cond.contains(k)) return why.text = std::string("the engine's content blockers cannot test ") + k, std::nullopt;
@@ -199,34 +200,6 @@ std::optional<std::vector<Json>> translate_rule(const Json& rule, std::string_vi
   if (type == "block") act = {{"type", "block"}};
   else if (type == "allow" || type == "allowAllRequests") act = {{"type", "ignore-previous-rules"}};
   else if (type == "upgradeScheme") act = {{"type", "make-https"}};
-  else if (type == "redirect") {
-    const Json& r = action["redirect"];
-    Json to;
-    if (r.contains("url")) to = {{"url", r["url"]}};
-    else if (r.contains("extensionPath"))
-      to = {{"url", "chrome-extension://" + std::string(extension_id) + r["extensionPath"].get<std::string>()}};
-    else if (r.contains("regexSubstitution")) {
-      if (!is_web_start(r["regexSubstitution"].get<std::string>()))
-        return why.text = "a regexSubstitution must give an http or https address", std::nullopt;
-      to = {{"regex-substitution", r["regexSubstitution"]}};
-    } else {
-      const Json& t = r["transform"];
-      Json out = Json::object();
-      for (const char* k : {"host", "port", "path", "query", "fragment", "username", "password"})
-        if (t.contains(k)) {
-          if (!t[k].is_string()) return why.text = std::string("transform.") + k + " must be a text", std::nullopt;
-          out[k] = t[k];
-        }
-      if (t.contains("scheme")) {
-        if (t["scheme"] != "http" && t["scheme"] != "https")
-          return why.text = "a transform may only go to http or https", std::nullopt;
-        out["scheme"] = t["scheme"];
-      }
-      if (t.contains("queryTransform")) return why.text = "queryTransform is not supported", std::nullopt;
-      to = {{"transform", out}};
-    }
-    act = {{"type", "redirect"}, {"redirect", to}};
-  }
 
   // The address part: the filter, then one engine rule per request domain.
   std::vector<std::string> filters;
@@ -297,7 +270,7 @@ std::optional<std::vector<Json>> translate_rule(const Json& rule, std::string_vi
         if (!g.types.empty()) trigger["resource-type"] = g.types;
         if (!g.load_context.empty()) trigger["load-context"] = Json::array({g.load_context});
         if (!method.empty()) trigger["request-method"] = method;
-        if (type == "upgradeScheme" || type == "redirect")
+        if (type == "upgradeScheme")
           entries.push_back({{"trigger", trigger}, {"action", {{"type", "ignore-previous-rules"}}}});
         entries.push_back({{"trigger", trigger}, {"action", act}});
       }
@@ -306,8 +279,7 @@ std::optional<std::vector<Json>> translate_rule(const Json& rule, std::string_vi
 
 }  // namespace
 
-DnrTranslation translate_rules(const std::vector<DnrSource>& sources, std::string_view extension_id,
-                               bool regex_refused) {
+DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex_refused) {
   DnrTranslation t;
   std::vector<Ordered> ordered;
   std::size_t seq = 0;
@@ -325,7 +297,7 @@ DnrTranslation translate_rules(const std::vector<DnrSource>& sources, std::strin
         continue;
       }
       Why why;
-      auto entries = translate_rule(rule, extension_id, why);
+      auto entries = translate_rule(rule, why);
       if (!entries) {
         t.skipped.push_back(where + ": " + why.text);
         continue;

@@ -116,10 +116,16 @@ void ExtensionRules::start(const std::string& id, const std::filesystem::path& d
   s.dynamic = Json::array();
   // What the extension changed (dynamic rules, rule sets switched) is kept
   // beside its storage.
-  if (auto bytes = read_file(rules_file, std::size_t(64) << 20)) {
-    auto kept = parse_json(*bytes);
+  // (5 000 rules fit in far less than the size read.)
+  if (auto bytes = read_file(rules_file, std::size_t(16) << 20)) {
+    auto kept = parse_rules(*bytes);
     if (kept && kept->is_object()) {
       if (kept->contains("dynamic") && (*kept)["dynamic"].is_array()) s.dynamic = (*kept)["dynamic"];
+      if (s.dynamic.size() > kDnrDynamicRules) {
+        s.dynamic.erase(s.dynamic.begin() + kDnrDynamicRules, s.dynamic.end());
+        s.manifest_notes.push_back("more than " + std::to_string(kDnrDynamicRules) +
+                                   " dynamic rules were kept: the rest are ignored");
+      }
       if (kept->contains("enabled") && (*kept)["enabled"].is_array()) {
         std::vector<std::string> ids;
         for (const Json& e : (*kept)["enabled"])
@@ -193,7 +199,7 @@ void ExtensionRules::rebuild(State& s, bool regex_refused) {
     }
     sources.push_back({"_dynamic", j->dynamic});
     sources.push_back({"_session", j->session});
-    j->t = translate_rules(sources, j->id, j->regex_refused);
+    j->t = translate_rules(sources, j->regex_refused);
     j->identifier = filter_prefix(j->id) + rules_hash(j->t.json);
     j->bytes = std::shared_ptr<GBytes>(g_bytes_new(j->t.json.data(), j->t.json.size()), g_bytes_unref);
     g_task_return_boolean(t, TRUE);

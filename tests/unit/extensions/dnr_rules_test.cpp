@@ -14,7 +14,7 @@ namespace {
 
 Json J(const char* text) { return Json::parse(text); }
 
-DnrTranslation one(const char* rule) { return translate_rules({{"rs", Json::array({J(rule)})}}, "abcd"); }
+DnrTranslation one(const char* rule) { return translate_rules({{"rs", Json::array({J(rule)})}}); }
 
 struct Row {
   const char* what;
@@ -52,18 +52,11 @@ TEST(DnrTranslate, Table) {
       {"allowAllRequests: by the page's address",
        R"({"id":1,"action":{"type":"allowAllRequests"},"condition":{"urlFilter":"||a.com","resourceTypes":["main_frame"]}})",
        R"([{"trigger":{"if-top-url":["^[a-z][a-z0-9.+-]*://([^/?#]*\\.)?a\\.com"],"url-filter":".*"},"action":{"type":"ignore-previous-rules"}}])", nullptr},
-      {"redirect to an address",
-       R"({"id":1,"action":{"type":"redirect","redirect":{"url":"https://b.com/"}},"condition":{"urlFilter":"x","resourceTypes":["script"]}})",
-       R"([{"trigger":{"url-filter":"x","resource-type":["script"]},"action":{"type":"ignore-previous-rules"}},
-           {"trigger":{"url-filter":"x","resource-type":["script"]},"action":{"type":"redirect","redirect":{"url":"https://b.com/"}}}])", nullptr},
+      {"redirect", R"({"id":1,"action":{"type":"redirect","redirect":{"url":"https://b.com/"}},"condition":{"urlFilter":"x"}})",
+       nullptr, "do not redirect"},
       {"redirect to a page of the extension",
-       R"({"id":1,"action":{"type":"redirect","redirect":{"extensionPath":"/p.js"}},"condition":{"urlFilter":"x","resourceTypes":["script"]}})",
-       R"([{"trigger":{"url-filter":"x","resource-type":["script"]},"action":{"type":"ignore-previous-rules"}},
-           {"trigger":{"url-filter":"x","resource-type":["script"]},"action":{"type":"redirect","redirect":{"url":"chrome-extension://abcd/p.js"}}}])", nullptr},
-      {"redirect by transform",
-       R"({"id":1,"action":{"type":"redirect","redirect":{"transform":{"scheme":"https","host":"b.com"}}},"condition":{"urlFilter":"x","resourceTypes":["image"]}})",
-       R"([{"trigger":{"url-filter":"x","resource-type":["image"]},"action":{"type":"ignore-previous-rules"}},
-           {"trigger":{"url-filter":"x","resource-type":["image"]},"action":{"type":"redirect","redirect":{"transform":{"scheme":"https","host":"b.com"}}}}])", nullptr},
+       R"({"id":1,"action":{"type":"redirect","redirect":{"extensionPath":"/p.js"}},"condition":{"urlFilter":"x"}})", nullptr,
+       "do not redirect"},
       {"initiator domains, old name too",
        R"({"id":1,"action":{"type":"block"},"condition":{"domains":["a.com"],"resourceTypes":["image"]}})",
        R"([{"trigger":{"url-filter":".*","if-domain":["*a.com"],"resource-type":["image"]},"action":{"type":"block"}}])", nullptr},
@@ -102,12 +95,6 @@ TEST(DnrTranslate, Table) {
       {"headers",
        R"({"id":1,"action":{"type":"modifyHeaders","requestHeaders":[]},"condition":{"urlFilter":"x"}})", nullptr,
        "headers"},
-      {"queryTransform",
-       R"({"id":1,"action":{"type":"redirect","redirect":{"transform":{"queryTransform":{}}}},"condition":{"urlFilter":"x"}})",
-       nullptr, "queryTransform"},
-      {"a transform to another scheme",
-       R"({"id":1,"action":{"type":"redirect","redirect":{"transform":{"scheme":"file"}}},"condition":{"urlFilter":"x"}})",
-       nullptr, "http or https"},
       {"only types the engine never loads",
        R"({"id":1,"action":{"type":"block"},"condition":{"urlFilter":"x","resourceTypes":["webtransport"]}})", nullptr,
        "resource types"},
@@ -159,8 +146,7 @@ TEST(DnrTranslate, UrlFilterMatches) {
   for (const M& m : cases) {
     DnrTranslation t = translate_rules(
         {{"rs", Json::array({{{"id", 1}, {"action", {{"type", "block"}}},
-                              {"condition", {{"urlFilter", m.filter}, {"resourceTypes", {"image"}}}}}})}},
-        "abcd");
+                              {"condition", {{"urlFilter", m.filter}, {"resourceTypes", {"image"}}}}}})}});
     Json list = Json::parse(t.json);
     ASSERT_EQ(list.size(), 1u) << m.filter;
     std::regex re(list[0]["trigger"]["url-filter"].get<std::string>(), std::regex::ECMAScript | std::regex::icase);
@@ -169,7 +155,7 @@ TEST(DnrTranslate, UrlFilterMatches) {
 }
 
 // Precedence: the engine lets a later rule win, so rules go by priority,
-// then allow over block over upgrade over redirect at one priority, then
+// then allow over block over upgrade at one priority, then
 // dynamic and session rules after the static ones.
 TEST(DnrTranslate, OrderFollowsPrecedence) {
   auto rule = [](int id, int priority, const char* type, const char* filter) {
@@ -178,8 +164,7 @@ TEST(DnrTranslate, OrderFollowsPrecedence) {
   };
   DnrTranslation t = translate_rules(
       {{"rs", Json::array({rule(1, 2, "block", "b2"), rule(2, 1, "allow", "a1"), rule(3, 1, "block", "b1")})},
-       {"_dynamic", Json::array({rule(4, 1, "upgradeScheme", "u1"), rule(5, 1, "block", "d1")})}},
-      "abcd");
+       {"_dynamic", Json::array({rule(4, 1, "upgradeScheme", "u1"), rule(5, 1, "block", "d1")})}});
   std::vector<std::string> order;
   for (const Json& e : Json::parse(t.json))
     if (e["action"]["type"] != "ignore-previous-rules" || e["trigger"]["url-filter"] == "a1")
@@ -281,7 +266,7 @@ TEST(DnrRules, HugeRulesetIsCutAtTheLimit) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("270000 rules beyond the limit of 30000"), std::string::npos) << problems[0];
 
-  DnrTranslation t = translate_rules({s}, "abcd");
+  DnrTranslation t = translate_rules({s});
   EXPECT_EQ(t.rules, kDnrStaticRules);
   EXPECT_TRUE(t.skipped.empty());
 

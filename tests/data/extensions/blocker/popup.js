@@ -2,6 +2,15 @@
 // the title tells what the API answered.
 (function () {
   var dnr = chrome.declarativeNetRequest;
+  // "#session=<rules>": session rules the test gives (their addresses name
+  // its loopback server).
+  if (location.hash.indexOf("#session=") === 0) {
+    var rules = JSON.parse(decodeURIComponent(location.hash.slice(9)));
+    dnr.updateSessionRules({ addRules: rules }).then(function () { return dnr.getSessionRules(); }).then(function (r) {
+      document.title = "session:" + r.length;
+    }, function (e) { document.title = "err:" + (e && e.message || e); });
+    return;
+  }
   if (location.hash !== "#add") {
     document.title = "ready:" + typeof dnr + ":" + (dnr ? dnr.MAX_NUMBER_OF_DYNAMIC_RULES : 0);
     return;
