@@ -61,7 +61,9 @@ DnrSource read_ruleset(const fs::path& folder, const DnrRuleset& set, std::size_
 // The engine's content-blocker list for the sources together, the sources
 // in order of precedence (static rule sets, then dynamic, then session).
 // `regex_refused`: leave out every rule that came from a regexFilter (the
-// engine refused one of them).
+// engine refused one of them). `sites`: the sites (site keys) the person
+// keeps the extension to; its rules then act only in their pages (and
+// their sub-domains'), none at all with an empty list.
 struct DnrTranslation {
   std::string json;                   // the rule list, "[]" when none
   std::size_t rules = 0;              // extension rules taken
@@ -69,7 +71,8 @@ struct DnrTranslation {
   std::size_t regex_rules = 0;        // of them, from a regexFilter
   std::vector<std::string> skipped;   // one line per rule left out: "<source> #<id>: <reason>"
 };
-DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex_refused = false);
+DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex_refused = false,
+                               const std::optional<std::vector<std::string>>& sites = std::nullopt);
 
 // updateDynamicRules / updateSessionRules: `current` with the rules of
 // `removeRuleIds` gone and those of `addRules` added. The whole update is

@@ -279,7 +279,8 @@ std::optional<std::vector<Json>> translate_rule(const Json& rule, Why& why) {
 
 }  // namespace
 
-DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex_refused) {
+DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex_refused,
+                               const std::optional<std::vector<std::string>>& sites) {
   DnrTranslation t;
   std::vector<Ordered> ordered;
   std::size_t seq = 0;
@@ -314,6 +315,19 @@ DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex
     ++t.rules;
     t.regex_rules += o.regex ? 1 : 0;
     for (Json& e : o.entries) list.push_back(std::move(e));
+  }
+  if (sites && !list.empty()) {
+    // Last, so it undoes every rule before it: on a page outside the
+    // person's sites, none of them acts.
+    Json domains = Json::array();
+    for (const std::string& site : *sites)
+      if (!site.empty() && std::all_of(site.begin(), site.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+          }))
+        domains.push_back("*" + site);
+    if (domains.empty()) list = Json::array();
+    else list.push_back({{"trigger", {{"url-filter", ".*"}, {"unless-domain", domains}}},
+                         {"action", {{"type", "ignore-previous-rules"}}}});
   }
   t.entries = list.size();
   t.json = list.dump();

@@ -29,11 +29,11 @@ std::string images_page(const std::string& names) {
 class ExtensionsEngineRules : public EngineTest {
  protected:
   gtk::ExtensionRules& rules() { return dynamic_cast<gtk::GtkExtensionHost&>(context->extensions()).rules(); }
-  ExtensionLoad load(bool enabled) {
+  ExtensionLoad load(bool enabled, std::optional<std::vector<std::string>> sites = std::nullopt) {
     return ExtensionLoad{.id = kId,
                          .dir = fs::path(VESK_TEST_DATA) / "extensions" / "blocker",
                          .enabled = enabled,
-                         .sites = std::nullopt,
+                         .sites = std::move(sites),
                          .storage_file = root / "storage" / (std::string(kId) + ".json"),
                          .language = "fr"};
   }
@@ -133,6 +133,19 @@ TEST_F(ExtensionsEngineRules, SessionRulesFollowPriorityAndARedirectIsLeftOut) {
                           [](const std::string& n) { return n == "_session #20: the engine's content blockers do not redirect"; }));
   EXPECT_EQ(count("prio-allowed"), 1u);
   EXPECT_EQ(count("prio-blocked"), 0u);
+}
+
+// Kept by the person to another site, its rules leave 127.0.0.1's pages alone;
+// allowed there, they block again.
+TEST_F(ExtensionsEngineRules, RulesActOnlyOnTheSitesThePersonAllows) {
+  ASSERT_TRUE(context->extensions().add(load(true, std::vector<std::string>{"example.com"})));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(asked_after_load("allowed"), 1u);
+  EXPECT_EQ(count("blocked-static"), 1u);
+  ASSERT_TRUE(context->extensions().add(load(true, std::vector<std::string>{"example.com", "127.0.0.1"})));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(asked_after_load("allowed"), 2u);
+  EXPECT_EQ(count("blocked-static"), 1u);
 }
 
 // Loaded again (the next start), the dynamic rule is read back and blocks

@@ -48,6 +48,7 @@ Json ids_filter(const Json& rules, const Json& args) {
 struct ExtensionRules::State {
   std::string id;
   std::filesystem::path dir, file;
+  std::optional<std::vector<std::string>> sites;
   Json manifest;
   bool permitted = false;
   bool running = false;
@@ -72,6 +73,7 @@ struct ExtensionRules::Job {
   unsigned generation = 0;
   bool regex_refused = false;
   std::filesystem::path dir;
+  std::optional<std::vector<std::string>> sites;
   std::vector<DnrRuleset> sets;  // the enabled ones, in order
   Json dynamic, session;
   // Results.
@@ -96,7 +98,8 @@ ExtensionRules::~ExtensionRules() {
 }
 
 void ExtensionRules::start(const std::string& id, const std::filesystem::path& dir, const Json& manifest,
-                           const std::filesystem::path& rules_file) {
+                           const std::filesystem::path& rules_file,
+                           const std::optional<std::vector<std::string>>& sites) {
   auto& slot = states_[id];
   if (!slot) {
     slot = std::make_unique<State>();
@@ -105,6 +108,7 @@ void ExtensionRules::start(const std::string& id, const std::filesystem::path& d
   State& s = *slot;
   s.dir = dir;
   s.file = rules_file;
+  s.sites = sites;
   s.manifest = manifest;
   s.permitted = has_dnr_permission(manifest);
   s.running = true;
@@ -179,6 +183,7 @@ void ExtensionRules::rebuild(State& s, bool regex_refused) {
   job->generation = ++s.generation;
   job->regex_refused = regex_refused;
   job->dir = s.dir;
+  job->sites = s.sites;
   for (const DnrRuleset& r : s.sets)
     if (std::find(s.enabled.begin(), s.enabled.end(), r.id) != s.enabled.end()) job->sets.push_back(r);
   job->dynamic = s.dynamic;
@@ -199,7 +204,7 @@ void ExtensionRules::rebuild(State& s, bool regex_refused) {
     }
     sources.push_back({"_dynamic", j->dynamic});
     sources.push_back({"_session", j->session});
-    j->t = translate_rules(sources, j->regex_refused);
+    j->t = translate_rules(sources, j->regex_refused, j->sites);
     j->identifier = filter_prefix(j->id) + rules_hash(j->t.json);
     j->bytes = std::shared_ptr<GBytes>(g_bytes_new(j->t.json.data(), j->t.json.size()), g_bytes_unref);
     g_task_return_boolean(t, TRUE);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ class ExtensionRules {
   // The extension switched on: its rules (the manifest's rule sets as
   // enabled, its dynamic rules kept in `rules_file`, its session rules) go
   // into the pages. Nothing without the permission.
+  // `sites`: the sites the person keeps it to (its rules act only there).
   void start(const std::string& id, const std::filesystem::path& dir, const Json& manifest,
-             const std::filesystem::path& rules_file);
+             const std::filesystem::path& rules_file, const std::optional<std::vector<std::string>>& sites);
   // Switched off: its list leaves the pages; its session rules stay for
   // this run.
   void stop(const std::string& id);

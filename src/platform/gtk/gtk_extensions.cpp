@@ -200,7 +200,7 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     for (auto& a : attached_)
       if (a->page_of.empty()) link(e, *a);
     start_background(e);
-    rules_->start(id, e.load.dir, e.manifest, dnr_rules_file(e.load));
+    rules_->start(id, e.load.dir, e.manifest, dnr_rules_file(e.load), e.load.sites);
   } else {
     rules_->stop(id);
     e.background.reset();

@@ -172,6 +172,17 @@ TEST(DnrTranslate, OrderFollowsPrecedence) {
   EXPECT_EQ(order, (std::vector<std::string>{"u1", "b1", "d1", "a1", "b2"}));
 }
 
+// Kept to some sites by the person, the rules act only in their pages: a
+// last rule undoes them everywhere else; with no site, no rule at all.
+TEST(DnrTranslate, KeptToTheSitesThePersonAllows) {
+  DnrSource src{"rs", Json::array({J(R"({"id":1,"action":{"type":"block"},"condition":{"urlFilter":"x","resourceTypes":["image"]}})")})};
+  Json list = Json::parse(translate_rules({src}, false, std::vector<std::string>{"a.com", "B!ad"}).json);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1], J(R"({"trigger":{"url-filter":".*","unless-domain":["*a.com"]},"action":{"type":"ignore-previous-rules"}})"));
+  EXPECT_EQ(translate_rules({src}, false, std::vector<std::string>{}).json, "[]");
+  EXPECT_EQ(Json::parse(translate_rules({src}).json).size(), 1u);
+}
+
 TEST(DnrRules, ValidationErrors) {
   const std::pair<const char*, const char*> cases[] = {
       {R"([])", "object"},
