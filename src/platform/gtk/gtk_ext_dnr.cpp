@@ -141,6 +141,8 @@ void ExtensionRules::start(const std::string& id, const std::filesystem::path& d
       s.manifest_notes.push_back("the saved dynamic rules could not be read; a copy is kept beside them");
     }
   }
+  if (!s.permitted && !s.sets.empty())
+    s.manifest_notes.push_back("without the declarativeNetRequest permission its rule sets are not used");
   s.notes = s.manifest_notes;
   if (!s.permitted) return;
   rebuild(s);
