@@ -43,6 +43,11 @@ class ExtensionHost {
   // The id extensions know a page view by (tabs.*, a message's sender),
   // when the view runs their content scripts.
   virtual std::optional<unsigned> tab_id(View& view) = 0;
+  // What of its blocking rules could not be used, one line each.
+  virtual std::vector<std::string> rule_notes(const std::string& id) {
+    (void)id;
+    return {};
+  }
 };
 
 // The address of one of an extension's pages.

@@ -192,6 +192,11 @@ class FakeExtensionHost final : public ExtensionHost {
     loaded.erase(id);
   }
   std::optional<unsigned> tab_id(View&) override { return page_tab_id; }
+  std::vector<std::string> rule_notes(const std::string& id) override {
+    auto it = notes.find(id);
+    return it == notes.end() ? std::vector<std::string>{} : it->second;
+  }
+  std::map<std::string, std::vector<std::string>> notes;  // rule_notes by id
   std::vector<ExtensionLoad> adds;
   std::vector<std::pair<std::string, bool>> enables;
   std::vector<std::string> removes;

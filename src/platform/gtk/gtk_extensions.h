@@ -30,6 +30,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void enable(const std::string& id, bool on) override;
   void remove(const std::string& id) override;
   std::optional<unsigned> tab_id(View& view) override;
+  std::vector<std::string> rule_notes(const std::string& id) override { return rules_->notes(id); }
 
   // A page view (not private): every running extension's content scripts,
   // now and as they come and go.
