@@ -280,6 +280,30 @@
       return Promise.resolve(w);
     };
   }
+
+  // declarativeNetRequest: in the extension's own pages, with its permission.
+  if (info.context === "page" && (perms.indexOf("declarativeNetRequest") >= 0 ||
+                                  perms.indexOf("declarativeNetRequestWithHostAccess") >= 0)) {
+    var dnr = function (name) {
+      return api("declarativeNetRequest." + name, function (a) { return { options: a === undefined ? {} : a, filter: a }; }, true);
+    };
+    chrome.declarativeNetRequest = {
+      MAX_NUMBER_OF_DYNAMIC_RULES: 5000, MAX_NUMBER_OF_SESSION_RULES: 5000, MAX_NUMBER_OF_DYNAMIC_AND_SESSION_RULES: 5000,
+      MAX_NUMBER_OF_REGEX_RULES: 1000, GUARANTEED_MINIMUM_STATIC_RULES: 30000, MAX_NUMBER_OF_STATIC_RULESETS: 100,
+      MAX_NUMBER_OF_ENABLED_STATIC_RULESETS: 50, DYNAMIC_RULESET_ID: "_dynamic", SESSION_RULESET_ID: "_session",
+      updateDynamicRules: dnr("updateDynamicRules"), getDynamicRules: dnr("getDynamicRules"),
+      updateSessionRules: dnr("updateSessionRules"), getSessionRules: dnr("getSessionRules"),
+      updateEnabledRulesets: dnr("updateEnabledRulesets"), getEnabledRulesets: dnr("getEnabledRulesets"),
+      getAvailableStaticRuleCount: dnr("getAvailableStaticRuleCount"),
+      RuleActionType: { BLOCK: "block", REDIRECT: "redirect", ALLOW: "allow", UPGRADE_SCHEME: "upgradeScheme",
+                        MODIFY_HEADERS: "modifyHeaders", ALLOW_ALL_REQUESTS: "allowAllRequests" },
+      DomainType: { FIRST_PARTY: "firstParty", THIRD_PARTY: "thirdParty" },
+      ResourceType: { MAIN_FRAME: "main_frame", SUB_FRAME: "sub_frame", STYLESHEET: "stylesheet", SCRIPT: "script",
+                      IMAGE: "image", FONT: "font", OBJECT: "object", XMLHTTPREQUEST: "xmlhttprequest", PING: "ping",
+                      CSP_REPORT: "csp_report", MEDIA: "media", WEBSOCKET: "websocket", WEBTRANSPORT: "webtransport",
+                      WEBBUNDLE: "webbundle", OTHER: "other" },
+    };
+  }
   Object.defineProperty(window, "chrome", { value: chrome, writable: false, configurable: false, enumerable: false });
   Object.defineProperty(window, "browser", { value: chrome, writable: false, configurable: false, enumerable: false });
 })(__veskExtInfo);

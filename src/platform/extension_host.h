@@ -51,6 +51,11 @@ class ExtensionHost {
   // What runtime.openOptionsPage asks of the browser: open that
   // extension's options page (called from the main loop, never inside a call).
   virtual void set_open_options(std::function<void(const std::string& id)> open) = 0;
+  // What of its blocking rules could not be used, one line each.
+  virtual std::vector<std::string> rule_notes(const std::string& id) {
+    (void)id;
+    return {};
+  }
 };
 
 // The address of one of an extension's pages.

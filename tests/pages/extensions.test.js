@@ -90,4 +90,14 @@ test("the details say what the extension may do and where, with its own site lis
   const r = loadPanel(snapshot({ open: A, detail: Object.assign({}, detail, { perms: [], allSites: false, custom: null }) }));
   assert.match(r.q(".extdetail").textContent, /Rien de spécial\./);
   assert.equal(r.q(".extsites"), null);
+  assert.equal(r.q(".extrules"), null);
+});
+
+test("the details list the blocking rules the engine could not take, 20 at most", () => {
+  const rules = Array.from({ length: 23 }, (_, i) => "base #" + (i + 1) + ": the engine does not read alternatives ('|') in a regexFilter");
+  const p = loadPanel(snapshot({ open: A, detail: { perms: [], allSites: false, rules: rules.concat([7]) } }));
+  const box = p.q(".extdetail .extrules");
+  assert.equal(box.querySelector("h3").textContent, "Règles de blocage non appliquées");
+  const lines = [...box.querySelectorAll(".sub")].map((n) => n.textContent);
+  assert.deepEqual(lines, rules.slice(0, 20).concat(["+ 3"]));
 });

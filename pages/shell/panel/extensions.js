@@ -61,6 +61,16 @@ function extSiteAccess(x, d) {
   return h("div", { class: "extsites" }, box);
 }
 
+// What of its blocking rules the engine could not take, as the host noted it
+// (technical lines, shown as written).
+function extRuleNotes(d) {
+  const notes = arr(d.rules).filter((n) => typeof n === "string");
+  if (!notes.length) return null;
+  const shown = notes.slice(0, 20).map((n) => h("div", { class: "sub", translate: "no", dir: "ltr", text: n }));
+  if (notes.length > 20) shown.push(h("div", { class: "sub", translate: "no", text: "+ " + (notes.length - 20) }));
+  return h("div", { class: "extrules" }, h("h3", { text: "Règles de blocage non appliquées" }), shown);
+}
+
 function extDetails(x) {
   const e = extState(), d = obj(e.detail);
   if (str(e.open) !== x.id || !e.detail) return null;
@@ -71,7 +81,7 @@ function extDetails(x) {
     h("div", { class: "sub" }, h("span", { text: "Version" }), " ", h("span", { translate: "no", text: x.version }),
       " · ", h("span", { text: "Taille" }), " ", h("span", { text: byteText(uint(d.size)) }),
       " · ", h("span", { translate: "no", text: "ID " + x.id })),
-    h("h3", { text: "Ce qu'elle peut faire" }), extPerms(d), extSiteAccess(x, d),
+    h("h3", { text: "Ce qu'elle peut faire" }), extPerms(d), extSiteAccess(x, d), extRuleNotes(d),
     h("div", { class: "btns" },
       local ? null : button("Vérifier les mises à jour", "", "extupdate", x.id),
       button("Ouvrir le dossier", "quiet", "extfolder", x.id),

@@ -61,6 +61,9 @@ void update_details(AppState& s) {
   std::optional<std::vector<std::string>> custom;
   if (auto it = s.settings.ext_sites.find(*e.open); it != s.settings.ext_sites.end()) custom = it->second;
   e.detail = extension_details(ext_dir(s) / *e.open, active_language(), custom);
+  // The blocking rules the engine could not take, as its host noted them.
+  if (e.detail.is_object() && s.web)
+    if (auto notes = s.web->extensions().rule_notes(*e.open); !notes.empty()) e.detail["rules"] = notes;
 }
 
 // The id argument of a command, when it names an installed extension.

@@ -195,6 +195,11 @@ class FakeExtensionHost final : public ExtensionHost {
   void hold_backgrounds(bool on) override { held = on; }
   void set_open_options(std::function<void(const std::string&)> open) override { open_options = std::move(open); }
   std::function<void(const std::string&)> open_options;  // what an extension's openOptionsPage calls
+  std::vector<std::string> rule_notes(const std::string& id) override {
+    auto it = notes.find(id);
+    return it == notes.end() ? std::vector<std::string>{} : it->second;
+  }
+  std::map<std::string, std::vector<std::string>> notes;  // rule_notes by id
   std::vector<ExtensionLoad> adds;
   bool held = false;
   std::vector<std::pair<std::string, bool>> enables;

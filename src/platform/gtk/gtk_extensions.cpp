@@ -31,6 +31,11 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& type
   finish_scheme_request(request, status, headers, body);
 }
 
+// Dynamic rules and switched rule sets are kept beside the extension's storage.
+std::filesystem::path dnr_rules_file(const ExtensionLoad& load) {
+  return load.storage_file.parent_path() / (load.id + ".rules.json");
+}
+
 // The extension API for one of its worlds: "content" (its content scripts)
 // or "page" (its own pages).
 std::string api_script(const GtkExtensionHost::Extension& e, const char* context) {
@@ -44,8 +49,8 @@ std::string api_script(const GtkExtensionHost::Extension& e, const char* context
 
 }  // namespace
 
-GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view)
-    : context_(context), make_view_(std::move(make_view)) {
+GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view, std::filesystem::path filter_dir)
+    : context_(context), make_view_(std::move(make_view)), rules_(std::make_unique<ExtensionRules>(std::move(filter_dir))) {
   webkit_web_context_register_uri_scheme(context_, kExtensionScheme,
       [](WebKitURISchemeRequest* r, gpointer self) { static_cast<GtkExtensionHost*>(self)->serve(r); }, this,
       nullptr);
@@ -127,7 +132,9 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     if (backgrounds_held_) e.background_waits = true;
     else start_background(e);
     start_alarms(e);
+    rules_->start(id, e.load.dir, e.manifest, dnr_rules_file(e.load), e.load.sites);
   } else {
+    rules_->stop(id);
     e.alarms.reset();
     e.notifications.reset();
     e.session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);
@@ -144,6 +151,7 @@ void GtkExtensionHost::remove(const std::string& id) {
   auto it = extensions_.find(id);
   if (it == extensions_.end()) return;
   enable(id, false);
+  rules_->forget(id);
   // Its own pages still open (a popup, an options tab) answer nothing more.
   for (auto& a : attached_)
     if (a->page_of == id) answers_gone(*a, id);
@@ -203,6 +211,7 @@ void GtkExtensionHost::attach_content(WebKitWebView* view, WebKitUserContentMana
   a->commit_signal = g_signal_connect(view, "load-changed", G_CALLBACK(on_commit), a.get());
   for (auto& [id, e] : extensions_)
     if (e->load.enabled) link(*e, *a);
+  rules_->attach(ucm);
   attached_.push_back(std::move(a));
 }
 
@@ -247,6 +256,7 @@ void GtkExtensionHost::detach(WebKitWebView* view) {
   if ((*it)->load_signal) g_signal_handler_disconnect(view, (*it)->load_signal);
   if ((*it)->commit_signal) g_signal_handler_disconnect(view, (*it)->commit_signal);
   answers_gone(**it, "");
+  if ((*it)->page_of.empty()) rules_->detach((*it)->ucm.get());
   attached_.erase(it);
 }
 
@@ -349,6 +359,13 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
     if (from.attached->page_of.empty() && args.is_object() && args.value("area", Json()) == "session")
       return fail_with("Access to storage is not allowed from this context.");
     return storage_call(e, method, args, ctx, reply_to);
+  }
+  if (method.starts_with("declarativeNetRequest.")) {
+    // Only from the extension's own pages, as the API is only there.
+    if (from.attached->page_of.empty()) return fail_with(("Unsupported: " + method).c_str());
+    auto answer_of = rules_->call(e.load.id, method, args);
+    if (!answer_of) return fail_with(answer_of.error().c_str());
+    return reply(reply_to, ctx, *answer_of);
   }
   if (more_call(e, from, method, args, ctx, reply_to)) return;
   fail_with(("Unsupported: " + method).c_str());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_ext_dnr.h"
 #include "platform/web_view.h"
 #include "util/json.h"
 
@@ -22,7 +23,8 @@ namespace vesk::gtk {
 class GtkExtensionHost final : public ExtensionHost {
  public:
   using ViewMaker = std::function<Result<std::unique_ptr<View>>(ViewSpec)>;
-  GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view);
+  // `filter_dir`: where the engine keeps the extensions' compiled rule lists.
+  GtkExtensionHost(WebKitWebContext* context, ViewMaker make_view, std::filesystem::path filter_dir);
   ~GtkExtensionHost() override;
 
   Result<std::string> add(const ExtensionLoad& load) override;
@@ -31,6 +33,7 @@ class GtkExtensionHost final : public ExtensionHost {
   std::optional<unsigned> tab_id(View& view) override;
   void hold_backgrounds(bool held) override;
   void set_open_options(std::function<void(const std::string& id)> open) override;
+  std::vector<std::string> rule_notes(const std::string& id) override { return rules_->notes(id); }
 
   // A page view (not private): every running extension's content scripts,
   // now and as they come and go.
@@ -39,6 +42,8 @@ class GtkExtensionHost final : public ExtensionHost {
   // pages' own world.
   void attach_page(const std::string& id, WebKitWebView* view, WebKitUserContentManager* ucm);
   void detach(WebKitWebView* view);
+  // The extensions' blocking rules in the page views.
+  ExtensionRules& rules() { return *rules_; }
 
   struct Extension;
   struct Attached;
@@ -87,6 +92,7 @@ class GtkExtensionHost final : public ExtensionHost {
 
   WebKitWebContext* context_;
   ViewMaker make_view_;
+  std::unique_ptr<ExtensionRules> rules_;
   std::map<std::string, std::unique_ptr<Extension>> extensions_;
   std::vector<std::unique_ptr<Attached>> attached_;
   bool backgrounds_held_ = false;

@@ -567,7 +567,8 @@ class GtkWebContext final : public WebContext {
                                                  cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     site_data_.emplace(session_.get());
     extensions_ = std::make_unique<GtkExtensionHost>(
-        context_.get(), [this](ViewSpec options) { return create_view(std::move(options)); });
+        context_.get(), [this](ViewSpec options) { return create_view(std::move(options)); },
+        web_dir / "filtres-extensions");
   }
 
   std::string media_base_url() const override { return media_.base_url(); }

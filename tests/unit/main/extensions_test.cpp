@@ -96,6 +96,18 @@ TEST_F(Extensions, ToggleSwitchesTheRunningExtensionAndIsKept) {
   EXPECT_FALSE(state->settings.disabled_exts.contains(kB));
 }
 
+// The details carry the blocking rules the engine's host could not take,
+// and nothing of the kind when there are none.
+TEST_F(Extensions, DetailsCarryTheBlockingRulesLeftOut) {
+  standard_start();
+  host().notes[kA] = {"base #2: the engine does not read alternatives ('|') in a regexFilter"};
+  shell(std::string(R"({"cmd":"ext.details","id":")") + kA + "\"}");
+  EXPECT_EQ(panel_ext()["detail"]["rules"], Json::array({host().notes[kA][0]}));
+  shell(std::string(R"({"cmd":"ext.details","id":")") + kB + "\"}");
+  EXPECT_TRUE(panel_ext()["detail"].is_object());
+  EXPECT_FALSE(panel_ext()["detail"].contains("rules"));
+}
+
 TEST_F(Extensions, PinnedButtonsCarryTheirIconOnlyFromInsideTheFolder) {
   standard_start();
   shell(std::string(R"({"cmd":"ext.toggle","id":")") + kB + "\"}");

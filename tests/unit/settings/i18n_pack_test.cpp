@@ -21,15 +21,16 @@ namespace {
 // example site or quotation marks, the Linux replacements, and the core's
 // own messages that the list leaves out (the vault's key-derivation errors,
 // its fill toast, why an import file is refused or was not imported, a
-// backup that could not be restored, an extension update held back, and a
-// data folder held by a browser that does not answer), and the bar's tools
+// backup that could not be restored, an extension update held back, the
+// blocking rules an extension's details list as not applied, and a data
+// folder held by a browser that does not answer), and the bar's tools
 // for pages (find box, zoom, security mark, stop).
 constexpr std::size_t kInterfaceKeys = 486;
 constexpr std::size_t kLinuxKeys = 25;
 // The installer's own messages here: a second job, nothing installed, a
 // program of that name already on the command path.
 constexpr std::size_t kSetupKeys = 3;
-constexpr std::size_t kCoreKeys = 9;
+constexpr std::size_t kCoreKeys = 10;
 constexpr std::size_t kPageToolKeys = 10;
 // The page a tab shows when its page could not be loaded.
 constexpr std::size_t kErrorPageKeys = 20;
