@@ -117,16 +117,28 @@ Result<Json> ExtensionStorage::commit(Json next, Json changes, bool adds) {
     if (quota_.bytes && total > quota_.bytes) return fail("QUOTA_BYTES quota exceeded");
     if (quota_.max_items && next.size() > quota_.max_items) return fail("MAX_ITEMS quota exceeded");
   }
-  if (file_.empty()) {
+  if (file_.empty() || write_later_) {
     data_ = std::move(next);
+    unsaved_ = !file_.empty();
     return changes;
   }
-  std::string text = next.dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  if (!write_file_atomic(file_, text)) return fail("Storage could not be written.");
+  if (!write(next)) return fail("Storage could not be written.");
   data_ = std::move(next);
   return changes;
+}
+
+bool ExtensionStorage::write(const Json& data) const {
+  std::string text = data.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::error_code ec;
+  fs::create_directories(file_.parent_path(), ec);
+  return static_cast<bool>(write_file_atomic(file_, text));
+}
+
+Result<void> ExtensionStorage::save() {
+  if (!unsaved_) return {};
+  if (!write(data_)) return fail("Storage could not be written.");
+  unsaved_ = false;
+  return {};
 }
 
 }  // namespace vesk

@@ -2,7 +2,9 @@
 // An extension's storage areas: storage.local and storage.sync each one JSON
 // object per extension in the data folder ("donnees-extensions/<id>.json",
 // "<id>.sync.json"), read at their first use and written whole after each
-// change; storage.session only in memory. Each area has its quotas, counted
+// change, or, written later, at most once per save the owner asks for (an
+// extension that writes in a loop costs one file write, not thousands);
+// storage.session only in memory. Each area has its quotas, counted
 // as Chrome counts them (a key's length plus its value's JSON); a write past
 // any of them keeps nothing of it. A file that cannot be read back whole is
 // kept aside before anything replaces it.
@@ -59,14 +61,23 @@ class ExtensionStorage {
   // The bytes the items hold: all for null, else the keys named as for get.
   std::size_t bytes_in_use(const Json& keys);
 
+  // Written later: changes are kept in memory until save().
+  void write_later() { write_later_ = true; }
+  bool unsaved() const { return unsaved_; }
+  // Writes the changes kept in memory, if any.
+  Result<void> save();
+
  private:
   void read();
   Result<Json> commit(Json next, Json changes, bool adds);
+  bool write(const Json& data) const;
 
   fs::path file_;
   StorageQuota quota_;
   Json data_ = Json::object();
   bool read_ = false;
+  bool write_later_ = false;
+  bool unsaved_ = false;
 };
 
 }  // namespace vesk

@@ -99,12 +99,17 @@ TEST_F(ExtensionsEngineApi, APortClosesWhenTheTabAtTheOtherEndGoesAway) {
   EXPECT_TRUE(spin_until([&] { return title == "held:closed"; }, 5000)) << title;
 }
 
+TEST_F(ExtensionsEngineApi, AFloodOfMessagesNobodyAnswersIsRefusedPastTheLimit) {
+  add();
+  EXPECT_EQ(run_step("flood"), "flood:true:Too many messages waiting for an answer.:1");
+}
+
 TEST_F(ExtensionsEngineApi, SyncAndAlarmsOutliveARestartSessionDoesNotAndAWritePastTheQuotaKeepsNothing) {
   add();
   EXPECT_EQ(run_step("write"),
             R"(write:{"a":1}{"b":2}2:QUOTA_BYTES_PER_ITEM quota exceeded:QUOTA_BYTES_PER_ITEM quota exceeded:)"
             R"({"reason":"install"}:sync=a,sync-only=a,session=b)");
-  EXPECT_TRUE(fs::exists(root / "storage" / (std::string(kRelay) + ".sync.json")));
+  EXPECT_TRUE(spin_until([&] { return fs::exists(root / "storage" / (std::string(kRelay) + ".sync.json")); }, 5000));
   EXPECT_EQ(run_step("plan"), "plan:planned");
   restart();
   add();

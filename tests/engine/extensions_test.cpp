@@ -92,7 +92,12 @@ TEST_F(ExtensionsEngine, ContentScriptRunsInItsWorldTalksToItsBackgroundAndKeeps
   // The page's global is not seen from the extension's world; the
   // background answered; storage kept the value; messages in French first.
   EXPECT_EQ(title, R"(ext:undefined:{"pong":2,"tab":true}:/page:Marqueur:true)");
-  EXPECT_TRUE(fs::exists(root / "storage" / (std::string(kId) + ".json")));
+  // The stored data reaches the disk a moment later, or when the host goes
+  // (the browser quits) if that comes first.
+  const fs::path file = root / "storage" / (std::string(kId) + ".json");
+  views.clear();
+  context.reset();
+  EXPECT_TRUE(fs::exists(file));
 }
 
 // While the browser starts, backgrounds wait; a content script's message

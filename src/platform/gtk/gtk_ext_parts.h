@@ -21,6 +21,10 @@ namespace vesk::gtk {
 namespace ext_detail {
 
 inline constexpr std::size_t kMaxCallBytes = std::size_t(16) << 20;
+// Messages of one extension waiting for their answers, at most: one that
+// sends in a loop to a receiver that never answers is refused past it, and
+// the others keep working.
+inline constexpr std::size_t kMaxWaitingMessages = 1000;
 inline constexpr const char* kNoReceiver = "Could not establish connection. Receiving end does not exist.";
 inline constexpr const char* kPortClosed = "The message port closed before a response was received.";
 inline constexpr const char* kInvalidated = "Extension context invalidated.";
@@ -56,6 +60,7 @@ struct GtkExtensionHost::Extension {
   // storage.sync (its own file, kept on this machine) and storage.session
   // (memory only: gone at the next start).
   std::unique_ptr<ExtensionStorage> sync, session;
+  guint save_timer = 0;  // a save of storage.local and .sync is due
   std::unique_ptr<ExtAlarms> alarms;
   std::unique_ptr<ExtNotifications> notifications;
   // runtime.onInstalled or onStartup, for the background once it runs.

@@ -66,6 +66,7 @@ GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_vie
 
 GtkExtensionHost::~GtkExtensionHost() {
   ExtNotifications::on_click(nullptr);
+  for (auto& [id, e] : extensions_) save_storage(*e);
   for (auto& [id, e] : extensions_) e->background.reset();
   for (auto& a : attached_)
     for (auto& e : extensions_) unlink(*e.second, *a);
@@ -83,6 +84,8 @@ Result<std::string> GtkExtensionHost::add(const ExtensionLoad& load) {
   e->storage = std::make_unique<ExtensionStorage>(load.storage_file);
   fs::path sync_file = load.storage_file.empty() ? fs::path() : extension_side_file(load.storage_file, "sync");
   e->sync = std::make_unique<ExtensionStorage>(sync_file, kSyncQuota);
+  e->storage->write_later();
+  e->sync->write_later();
   e->session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);
   prepare_start(*e);
   extensions_[load.id] = std::move(e);
@@ -134,6 +137,7 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     start_alarms(e);
     rules_->start(id, e.load.dir, e.manifest, dnr_rules_file(e.load), e.load.sites);
   } else {
+    save_storage(e);
     rules_->stop(id);
     e.alarms.reset();
     e.notifications.reset();
@@ -151,6 +155,7 @@ void GtkExtensionHost::remove(const std::string& id) {
   auto it = extensions_.find(id);
   if (it == extensions_.end()) return;
   enable(id, false);
+  save_storage(*it->second);
   rules_->forget(id);
   // Its own pages still open (a popup, an options tab) answer nothing more.
   for (auto& a : attached_)
@@ -386,8 +391,38 @@ void GtkExtensionHost::storage_call(Extension& e, const std::string& method, con
   else if (method == "storage.remove") changes = store->remove(arg("keys"));
   else if (method == "storage.clear") changes = store->clear();
   if (!changes) return webkit_script_message_reply_return_error_message(reply_to, changes.error().c_str());
+  if (store->unsaved()) save_storage_later(e);
   reply(reply_to, ctx, nullptr);
   if (!changes->empty()) storage_changed(e, area, *changes);
+}
+
+// Stored data goes to disk a moment after a change, once for a whole burst
+// of them: an extension writing in a loop costs one file write, and the
+// window never waits on the disk for it.
+constexpr guint kStorageSaveDelayMs = 1000;
+
+void GtkExtensionHost::save_storage_later(Extension& e) {
+  if (e.save_timer) return;
+  struct Job {
+    GtkExtensionHost* host;
+    std::string id;
+  };
+  e.save_timer = g_timeout_add_full(G_PRIORITY_DEFAULT, kStorageSaveDelayMs, +[](gpointer p) -> gboolean {
+    auto* job = static_cast<Job*>(p);
+    auto it = job->host->extensions_.find(job->id);
+    if (it != job->host->extensions_.end()) {
+      it->second->save_timer = 0;
+      job->host->save_storage(*it->second);
+    }
+    return G_SOURCE_REMOVE;
+  }, new Job{this, e.load.id}, +[](gpointer p) { delete static_cast<Job*>(p); });
+}
+
+void GtkExtensionHost::save_storage(Extension& e) {
+  if (e.save_timer) g_source_remove(std::exchange(e.save_timer, 0));
+  for (ExtensionStorage* store : {e.storage.get(), e.sync.get()})
+    if (auto saved = store ? store->save() : Result<void>{}; !saved)
+      g_warning("extension %s: stored data not written: %s", e.load.id.c_str(), saved.error().c_str());
 }
 
 bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std::string& script) {
@@ -403,6 +438,9 @@ bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std
 void GtkExtensionHost::send_message(Link& from, const Json& args, JSCContext* ctx,
                                     WebKitScriptMessageReply* reply_to, std::optional<unsigned> tab) {
   const std::string& id = from.id;
+  if (static_cast<std::size_t>(std::count_if(pending_.begin(), pending_.end(),
+                                             [&](auto& p) { return p.second->id == id; })) >= kMaxWaitingMessages)
+    return webkit_script_message_reply_return_error_message(reply_to, "Too many messages waiting for an answer.");
   if (!tab) wake_background(id);
   std::vector<std::pair<Attached*, std::string>> targets;  // view, world
   for (auto& a : attached_) {

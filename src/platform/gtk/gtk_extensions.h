@@ -55,6 +55,8 @@ class GtkExtensionHost final : public ExtensionHost {
   void link(Extension& e, Attached& a);
   void unlink(Extension& e, Attached& a);
   void start_background(Extension& e);
+  void save_storage_later(Extension& e);
+  void save_storage(Extension& e);
   void wake_background(const std::string& id);
   static gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);
   void call(Link& from, const std::string& body, JSCContext* ctx, WebKitScriptMessageReply* reply);

@@ -57,6 +57,32 @@ TEST(ExtensionStorage, NothingPastTheQuotaIsKept) {
   EXPECT_EQ(ExtensionStorage(file).get(nullptr), Json({{"small", "x"}}));
 }
 
+// An extension writing in a loop: the changes are answered at once and go to
+// the file in one save; a save that fails keeps them for the next.
+TEST(ExtensionStorage, WrittenLaterABurstOfChangesGoesToTheFileInOneSave) {
+  TempDir dir;
+  fs::path file = extension_storage_file(dir.path(), kId);
+  ExtensionStorage store(file);
+  store.write_later();
+  for (int i = 0; i < 500; ++i) ASSERT_TRUE(store.set({{"n", i}}));
+  EXPECT_EQ(store.get("n"), Json({{"n", 499}}));
+  EXPECT_TRUE(store.unsaved());
+  EXPECT_FALSE(fs::exists(file));
+  // The folder cannot be made: nothing is lost, the save is tried again.
+  fs::create_directories(dir.path());
+  test::put_file(dir.path() / "donnees-extensions", "not a folder");
+  EXPECT_FALSE(store.save());
+  EXPECT_TRUE(store.unsaved());
+  fs::remove(dir.path() / "donnees-extensions");
+  ASSERT_TRUE(store.save());
+  EXPECT_FALSE(store.unsaved());
+  EXPECT_EQ(ExtensionStorage(file).get(nullptr), Json({{"n", 499}}));
+  ASSERT_TRUE(store.save());  // nothing new: nothing to do
+  // The quota still holds for a write kept in memory.
+  EXPECT_FALSE(store.set({{"big", std::string(kStorageQuota, 'x')}}));
+  EXPECT_FALSE(store.unsaved());
+}
+
 TEST(ExtensionStorage, AFileThatCannotBeReadIsKeptAsideBeforeTheNextWrite) {
   TempDir dir;
   fs::path file = extension_storage_file(dir.path(), kId);

@@ -10,6 +10,8 @@ chrome.runtime.onConnect.addListener(function (port) {
     if (m.last) port.disconnect();
   });
 });
+// Messages asking to be held are never answered: a flood of them waits.
+chrome.runtime.onMessage.addListener(function (m) { if (m && m.hold) return true; });
 chrome.runtime.onInstalled.addListener(function (details) { chrome.storage.local.set({ installed: details }); });
 chrome.runtime.onStartup.addListener(function () { chrome.storage.local.set({ startup: true }); });
 chrome.alarms.onAlarm.addListener(function (a) { chrome.storage.local.set({ rang: a.name }); });

@@ -55,6 +55,23 @@ var steps = {
   },
   // A port from this page to the background, and one into the tab the
   // background saw a port from.
+  // Messages sent in a loop to a background that never answers: past the
+  // host's limit they are refused at once; the extension keeps working.
+  flood: function () {
+    var refused = 0, first = "";
+    var sends = [];
+    for (var i = 0; i < 1100; i++)
+      sends.push(chrome.runtime.sendMessage({ hold: i }).then(null, function (e) {
+        refused++;
+        first = first || String(e && e.message || e);
+      }));
+    return new Promise(function (ok) { setTimeout(ok, 1500); }).then(function () {
+      return chrome.storage.local.set({ after: 1 });
+    }).then(function () { return chrome.storage.local.get("after"); }).then(function (r) {
+      // 1000 wait at most (fewer when one was settled meanwhile).
+      show((refused >= 90 && refused <= 100) + ":" + first + ":" + r.after);
+    });
+  },
   pageport: function () {
     return new Promise(function (ok) {
       var port = chrome.runtime.connect({ name: "from-page" });
