@@ -373,6 +373,11 @@ class VeskCase(unittest.TestCase):
             if p.poll() is None:
                 p.kill()
                 p.wait()
+        # And the copies the program started itself (a restart is no child
+        # of the test): found by their program file, so before it is gone.
+        # One left running would keep its window on the screen of the tests
+        # that follow.
+        self.kill_running_copies()
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, *args):
@@ -1309,6 +1314,7 @@ class VeskCase(unittest.TestCase):
                 os.kill(pid, 9)
             except OSError:
                 pass
+        wait_for(lambda: not self.running_copies(), 10)
 
     # In the settings panel: the Apparence and Sauvegarde pages in the
     # column, the Papier theme, "Créer une sauvegarde", and the first row's
@@ -1320,7 +1326,6 @@ class VeskCase(unittest.TestCase):
     BACKUP_FIRST_RESTORE = (1023, 477)
 
     def test_a_restored_backup_comes_back_through_the_restart(self):
-        self.addCleanup(self.kill_running_copies)
         with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
             f.write('{"lang": "fr", "theme": "rose", "backup_auto": false}')  # only the test's backups
         p = self.start("vesk://sauvegarde")
@@ -1379,7 +1384,6 @@ class VeskCase(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.vault_bytes() != before, 10), "the login was not saved")
 
     def test_a_backup_with_the_vault_brings_back_the_theme_a_favourite_and_the_vault(self):
-        self.addCleanup(self.kill_running_copies)
         data = os.path.join(self.dir, "Vesk-data")
         password = "cheval-batterie-9"
         with open(os.path.join(data, "reglages.json"), "w") as f:
