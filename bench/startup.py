@@ -3,8 +3,9 @@
 
 Usage (under a display, e.g. xvfb-run -a): bench/startup.py build/vesk [runs]
 Time: from starting the process to the moment the loopback page's load
-event reaches the test server. Memory: resident set (RSS and PSS) of the whole
-process tree (UI, web and network processes) once the page has loaded.
+event reaches the test server. Memory: resident set (RSS, PSS and USS) of the
+whole process tree (UI, web and network processes) once the page has loaded,
+with the PSS of each process.
 """
 import http.server
 import os
@@ -55,22 +56,52 @@ def process_tree(pid):
     return tree
 
 
+def process_label(pid, root):
+    """The UI process, the network process, or the n-th web process started."""
+    if pid == root:
+        return "ui"
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            exe = os.path.basename(f.read().split(b"\0")[0].decode(errors="replace"))
+    except OSError:
+        return None
+    if exe == "WebKitNetworkProcess":
+        return "network"
+    if exe == "WebKitWebProcess":
+        return "web"
+    return None
+
+
 def tree_memory_kib(pid):
-    """(RSS, PSS) summed over the process tree. RSS counts a shared library
-    once per process that maps it; PSS splits shared pages among them, so its
-    sum is what the tree really holds."""
-    rss, pss = 0, 0
-    for q in process_tree(pid):
+    """(RSS, PSS, PSS by process, USS) summed over the process tree. RSS
+    counts a shared library once per process that maps it; PSS splits shared
+    pages among them, so its sum is what the tree really holds, but its share
+    of a library moves with whatever else on the machine maps it (other
+    browsers, tests). USS, the pages no other process maps, does not: it
+    is the steadier figure for comparing two builds. Web processes are named
+    in the order they started (web1 first)."""
+    rss, pss, parts, webs, uss = 0, 0, {}, 0, 0
+    for q in sorted(process_tree(pid)):
         try:
             with open(f"/proc/{q}/smaps_rollup") as f:
+                mine = 0
                 for line in f:
                     if line.startswith("Rss:"):
                         rss += int(line.split()[1])
                     elif line.startswith("Pss:"):
-                        pss += int(line.split()[1])
+                        mine = int(line.split()[1])
+                        pss += mine
+                    elif line.startswith("Private_"):
+                        uss += int(line.split()[1])
         except OSError:
-            pass
-    return rss, pss
+            continue
+        label = process_label(q, pid)
+        if label == "web":
+            webs += 1
+            label = f"web{webs}"
+        if label:
+            parts[label] = mine
+    return rss, pss, parts, uss
 
 
 def run_once(cmd, env):
@@ -97,18 +128,31 @@ def main():
     shutil.copy(vesk, os.path.join(work, "vesk"))
     os.makedirs(os.path.join(work, "Vesk-data"))
     env = dict(os.environ, HOME=work)
-    results = {}
-    for name, cmd in (("vesk", [os.path.join(work, "vesk"), url]), ("MiniBrowser", [MINIBROWSER, url])):
+    programs = (("vesk", [os.path.join(work, "vesk"), url]), ("MiniBrowser", [MINIBROWSER, url]))
+    for _, cmd in programs:
         run_once(cmd, env)  # warm the caches once
-        samples = [run_once(cmd, env) for _ in range(runs)]
-        t = statistics.median(s[0] for s in samples)
-        rss = statistics.median(s[1][0] for s in samples)
-        pss = statistics.median(s[1][1] for s in samples)
-        results[name] = (t, rss, pss)
+    # The two programs take turns, so that a machine busy with other work
+    # weighs on both alike.
+    samples = {name: [] for name, _ in programs}
+    for _ in range(runs):
+        for name, cmd in programs:
+            samples[name].append(run_once(cmd, env))
+    results = {}
+    for name, _ in programs:
+        mine = samples[name]
+        t = statistics.median(s[0] for s in mine)
+        rss = statistics.median(s[1][0] for s in mine)
+        pss = statistics.median(s[1][1] for s in mine)
+        uss = statistics.median(s[1][3] for s in mine)
+        results[name] = (t, rss, pss, uss)
         print(f"{name:12s} start-to-load {t * 1000:7.0f} ms   process tree RSS {rss / 1024:6.1f} MiB"
-              f"   PSS {pss / 1024:6.1f} MiB")
+              f"   PSS {pss / 1024:6.1f} MiB   USS {uss / 1024:6.1f} MiB")
+        labels = sorted({k for s in mine for k in s[1][2]}, key=lambda k: (k != "ui", k))
+        print(" " * 13 + "PSS by process (median MiB): " + "  ".join(
+            f"{k} {statistics.median(s[1][2].get(k, 0) for s in mine) / 1024:.1f}" for k in labels))
     v, m = results["vesk"], results["MiniBrowser"]
-    print(f"ratio        time {v[0] / m[0]:.2f}x   RSS {v[1] / m[1]:.2f}x   PSS {v[2] / m[2]:.2f}x")
+    print(f"ratio        time {v[0] / m[0]:.2f}x   RSS {v[1] / m[1]:.2f}x   PSS {v[2] / m[2]:.2f}x"
+          f"   USS {v[3] / m[3]:.2f}x")
     shutil.rmtree(work, ignore_errors=True)
 
 

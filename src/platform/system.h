@@ -86,6 +86,10 @@ class System {
   // The icon of a desktop entry (its Icon) or of a file's type, as a
   // size × size PNG; none when there is none (UI thread only).
   virtual std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) = 0;
+  // Hands the memory this process has freed back to the system. Start-up
+  // (the pages built, the first frames drawn) frees far more than it keeps,
+  // and the allocator otherwise holds on to it for good.
+  virtual void release_free_memory() = 0;
 };
 
 }  // namespace vesk

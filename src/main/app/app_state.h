@@ -171,6 +171,9 @@ struct Lifecycle {
   // At start-up the bar is made once the first page has loaded, or at this
   // time at the latest: the page's process starts and loads alone.
   std::optional<TimePoint> bar_due;
+  // Once the bar has started, what start-up freed goes back to the system.
+  std::optional<TimePoint> trim_due;
+  bool trimmed = false;
   bool restart = false;
   std::optional<TimePoint> quit_deadline;
   // Past this, the exit no longer waits for busy features.

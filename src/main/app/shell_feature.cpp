@@ -19,6 +19,8 @@ namespace {
 
 constexpr Millis kPopupSizeFallback{800};
 constexpr Millis kPopupWake{820};
+// After the bar's "ready": its first frames are drawn by then.
+constexpr Millis kTrimAfterReady{200};
 
 // An optional page name: absent when missing or not a string.
 std::optional<std::string> page_arg(const Json& body) {
@@ -30,8 +32,11 @@ void cmd_ready(AppState& s, const IpcMessage& m) {
   s.lifecycle.shell_ready = true;
   // The bar loads after the first tab has started; on a start page the
   // typing goes to the address (a settings page keeps its own field).
-  if (m.body.is_object() && m.body.value("view", "") == "bar")
+  if (m.body.is_object() && m.body.value("view", "") == "bar") {
     if (Tab* t = active_tab(s); t && t->url == kStartUrl) focus_address_bar(s);
+    if (!s.lifecycle.trimmed && !s.lifecycle.trim_due)
+      s.lifecycle.trim_due = s.platform->loop().now() + kTrimAfterReady;
+  }
   for (const std::string& notice : std::exchange(s.lifecycle.startup_notices, {})) toast(s, notice);
   forget_side_cache(s);
   refresh_states(s);
@@ -77,6 +82,15 @@ std::optional<TimePoint> timer(AppState& s, TimePoint now) {
   if (s.lifecycle.bar_due) {
     if (now >= *s.lifecycle.bar_due) make_first_bar(s);
     else next = s.lifecycle.bar_due;
+  }
+  if (s.lifecycle.trim_due) {
+    if (now >= *s.lifecycle.trim_due) {
+      s.lifecycle.trim_due.reset();
+      s.lifecycle.trimmed = true;
+      s.platform->system().release_free_memory();
+    } else {
+      next = next ? std::min(*next, *s.lifecycle.trim_due) : s.lifecycle.trim_due;
+    }
   }
   // A popup whose page never says its size gets one.
   if (s.popup && !s.popup->requested && now >= s.popup->opened + kPopupSizeFallback)

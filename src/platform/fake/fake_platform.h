@@ -305,6 +305,8 @@ class FakeSystem final : public System {
     if (it == icons.end()) return std::nullopt;
     return it->second;
   }
+  void release_free_memory() override { ++memory_releases; }
+  int memory_releases = 0;
   std::vector<std::pair<LaunchWay, std::string>> launched;
   std::set<std::string> refuse;
   std::set<std::string> schemes;                // schemes with a handler

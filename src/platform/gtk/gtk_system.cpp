@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "platform/gtk/gtk_system.h"
 #include "platform/posix/engine_locale.h"
@@ -108,5 +109,8 @@ void GtkSystem::set_for_web_processes(const std::string& name, const std::string
   g_setenv(name.c_str(), value.c_str(), TRUE);
 }
 
-}  // namespace vesk::gtk
+// glibc keeps freed pages in its arenas; trimming gives back every free
+// page, not only the top of the heap.
+void GtkSystem::release_free_memory() { malloc_trim(0); }
 
+}  // namespace vesk::gtk

@@ -25,6 +25,7 @@ class GtkSystem final : public System {
   bool is_default_handler(const std::string& desktop_id, const std::vector<std::string>& types) override;
   bool set_default_handler(const std::string& desktop_id, const std::vector<std::string>& types) override;
   std::optional<std::string> file_icon_png(const std::filesystem::path& file, int size) override;
+  void release_free_memory() override;
   struct _GtkWindow* parent = nullptr;  // set by the window
   // Sets a variable for the web processes started from now on; programs
   // vesk starts get the person's own value back.

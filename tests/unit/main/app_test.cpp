@@ -189,6 +189,23 @@ TEST_F(Browser, SaysWhereTheDataGoesWhenThePortableFolderCannotBeWritten) {
   EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(), [&](const std::string& s) { return s.ends_with(want); }), 1);
 }
 
+// What start-up freed goes back to the system once, shortly after the bar
+// has started: neither the games column nor a bar made again asks again.
+TEST_F(Browser, FreedMemoryIsGivenBackOnceAfterTheBarStarts) {
+  start();
+  post(ShellMessage{R"({"cmd":"ready","view":"side"})"});
+  platform.fake_loop.advance(Millis(1000));
+  EXPECT_EQ(platform.fake_system.memory_releases, 0);
+  post(ShellMessage{R"({"cmd":"ready","view":"bar"})"});
+  platform.fake_loop.advance(Millis(199));
+  EXPECT_EQ(platform.fake_system.memory_releases, 0);
+  platform.fake_loop.advance(Millis(1));
+  EXPECT_EQ(platform.fake_system.memory_releases, 1);
+  post(ShellMessage{R"({"cmd":"ready","view":"bar"})"});
+  platform.fake_loop.advance(Millis(1000));
+  EXPECT_EQ(platform.fake_system.memory_releases, 1);
+}
+
 TEST_F(Browser, NoSpareTabIsMadeWhileQuitting) {
   start();
   platform.fake_loop.advance(Millis(2000));
