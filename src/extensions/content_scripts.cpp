@@ -67,24 +67,53 @@ std::vector<ContentScript> read_content_scripts(const Json& manifest) {
       else if (*r == "document_end") cs.run_at = RunAt::DocumentEnd;
     }
     if (auto a = entry.find("all_frames"); a != entry.end() && a->is_boolean()) cs.all_frames = a->get<bool>();
+    if (auto b = entry.find("match_about_blank"); b != entry.end() && b->is_boolean())
+      cs.match_about_blank = b->get<bool>();
     out.push_back(std::move(cs));
   }
   return out;
 }
 
-std::string content_script_guard(const ContentScript& script, const std::optional<std::vector<std::string>>& sites) {
+namespace {
+
+// The address and host the guard judges: the frame's own, or for an
+// about:blank or srcdoc frame those of the first parent that is not one.
+constexpr const char* kOwnAddress =
+    "  var u = String(location.href).split(\"#\")[0], h = String(location.hostname).toLowerCase();\n";
+constexpr const char* kParentAddress =
+    "  var blank = function (w) { return /^about:(blank|srcdoc)$/.test(String(w.location.href).split(\"#\")[0]); };\n"
+    "  var w = window;\n"
+    "  try {\n"
+    "    if (!blank(w)) return false;\n"
+    "    while (blank(w) && w.parent !== w) w = w.parent;\n"
+    "    if (blank(w)) return false;\n"
+    "    var u = String(w.location.href).split(\"#\")[0], h = String(w.location.hostname).toLowerCase();\n"
+    "  } catch (e) { return false; }\n";
+
+std::string guard_of(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,
+                     const char* address) {
   Json rules = {{"m", regex_list(script.rules.matches, false)},
                 {"x", regex_list(script.rules.exclude_matches, false)},
                 {"i", regex_list(script.rules.include_globs, true)},
                 {"e", regex_list(script.rules.exclude_globs, true)},
                 {"s", sites ? Json(*sites) : Json()}};
-  return "(function (r) {\n"
-         "  var u = String(location.href).split(\"#\")[0], h = String(location.hostname).toLowerCase();\n"
+  return std::string("(function (r) {\n") + address +
          "  var any = function (l) { return l.some(function (p) { return new RegExp(p).test(u); }); };\n"
          "  if (!any(r.m) || any(r.x) || (r.i.length && !any(r.i)) || any(r.e)) return false;\n"
          "  if (r.s && !r.s.some(function (s) { return h === s || h.endsWith(\".\" + s); })) return false;\n"
          "  return true;\n"
          "})(" + rules.dump() + ")";
+}
+
+}  // namespace
+
+std::string content_script_guard(const ContentScript& script, const std::optional<std::vector<std::string>>& sites) {
+  return guard_of(script, sites, kOwnAddress);
+}
+
+std::string about_blank_script(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,
+                               const std::string& js) {
+  return "if (!" + guard_of(script, sites, kParentAddress) + ") throw 0;\n" + js + "\n";
 }
 
 std::optional<std::string> content_file(const fs::path& folder, const std::string& file) {

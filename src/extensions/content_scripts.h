@@ -20,6 +20,8 @@ struct ContentScript {
   std::vector<std::string> js, css;  // file names inside the extension
   RunAt run_at = RunAt::DocumentIdle;
   bool all_frames = false;
+  // Also in about:blank and srcdoc frames whose parent it matches.
+  bool match_about_blank = false;
 };
 
 // At most this many entries are read; the rest are ignored.
@@ -53,6 +55,11 @@ std::optional<std::string> content_file(const fs::path& folder, const std::strin
 // is one of those sites or under one.
 std::string guarded_script(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,
                            const std::string& js);
+// The same for about:blank and srcdoc frames (match_about_blank): placed in
+// every frame, it runs only in such a frame, judged by the address of the
+// first parent that is not one (a parent of another origin stops it).
+std::string about_blank_script(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,
+                               const std::string& js);
 // A style file the engine's lists cannot place: a script behind the guard
 // that adds the style to the page.
 std::string guarded_style(const ContentScript& script, const std::optional<std::vector<std::string>>& sites,

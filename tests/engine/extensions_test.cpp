@@ -46,6 +46,16 @@ const std::string kForeign = std::string(
     "ask.then(function (r) { document.title = 'foreign:' + typeof window.chrome + ':' + r; });"
     "</script></body>";
 
+// A page with an about:blank and a srcdoc frame; its title tells where the
+// content script left its mark (the address it saw, or null).
+constexpr const char* kFrames =
+    "<!doctype html><title>frames</title><body><iframe id=a src='about:blank'></iframe>"
+    "<iframe id=b srcdoc='<p>x</p>'></iframe><script>"
+    "onload = function () { setTimeout(function () {"
+    "  var mark = function (d) { return d.documentElement.getAttribute('data-blank-ext'); };"
+    "  document.title = 'frames:' + mark(document) + ':' + mark(a.contentDocument) + ':' + mark(b.contentDocument);"
+    "}, 300); };</script></body>";
+
 class ExtensionsEngine : public EngineTest {
  protected:
   ExtensionLoad load(bool enabled, std::optional<std::vector<std::string>> sites = std::nullopt) {
@@ -77,7 +87,7 @@ class ExtensionsEngine : public EngineTest {
     return views.back().get();
   }
   LoopbackServer server{{{"/page", {.body = kPage}}, {"/probe", {.body = kProbe}}, {"/styled", {.body = kStyled}},
-                         {"/foreign", {.body = kForeign}}}};
+                         {"/foreign", {.body = kForeign}}, {"/frames", {.body = kFrames}}}};
 };
 
 TEST_F(ExtensionsEngine, ContentScriptRunsInItsWorldTalksToItsBackgroundAndKeepsData) {
@@ -165,6 +175,24 @@ TEST_F(ExtensionsEngine, SwitchedOffAndOnAgainItRunsInNewPagesAgain) {
 
 // A view of the extension's pages that goes to another site: that page has
 // no API and its calls on the extension's handler are refused.
+// match_about_blank: the frames without an address of their own get the
+// script when their parent matches, and only then.
+TEST_F(ExtensionsEngine, AboutBlankFramesGetTheScriptWhenTheirParentMatches) {
+  for (bool allowed : {true, false}) {
+    ExtensionLoad blank = load(true, allowed ? std::nullopt : std::optional(std::vector<std::string>{"example.com"}));
+    blank.dir = fs::path(VESK_TEST_DATA) / "extensions" / "blank";
+    ASSERT_TRUE(context->extensions().add(blank));
+    std::string title;
+    int loaded = 0;
+    View* v = page(title, loaded);
+    v->load_url(server.base() + "/frames");
+    ASSERT_TRUE(spin_until([&] { return title.starts_with("frames:"); }, 20000)) << title;
+    if (allowed) EXPECT_EQ(title, "frames:" + server.base() + "/frames:about:blank:about:srcdoc");
+    else EXPECT_EQ(title, "frames:null:null:null");
+    context->extensions().remove(kId);
+  }
+}
+
 TEST_F(ExtensionsEngine, AnotherSitesPageInAnExtensionViewGetsNothingOfIt) {
   ASSERT_TRUE(context->extensions().add(load(true)));
   std::string title;

@@ -117,6 +117,12 @@ void GtkExtensionHost::build_content(Extension& e) {
       auto js = content_file(e.load.dir, f);
       if (!js) continue;
       e.scripts.push_back(make_user_script(plan.guard ? guarded_script(cs, e.load.sites, *js) : *js + "\n", place));
+      // about:blank and srcdoc frames have no address of their own the
+      // engine's lists could match: the script goes in every frame, behind
+      // a guard that judges the frame's parent.
+      if (cs.match_about_blank && cs.all_frames)
+        e.scripts.push_back(make_user_script(about_blank_script(cs, e.load.sites, *js),
+                                             {.world = world.c_str(), .all_frames = true, .at_end = place.at_end}));
     }
   }
 }
