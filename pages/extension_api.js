@@ -42,6 +42,14 @@
   }
 
   var onMessage = event(), onChanged = event(), onInstalled = event(), onStartup = event();
+  // Events the host fires by name (tabs.onUpdated, action.onClicked, ...).
+  var events = {};
+  function named(name) { return events[name] || (events[name] = event()); }
+  function fire(name, args) {
+    var ev = events[name];
+    if (!ev || !Array.isArray(args)) return;
+    ev._list.slice().forEach(function (f) { try { f.apply(null, args); } catch (e) { console.error(e); } });
+  }
   var localChanged = event();
 
   // A message for this world's listeners; the answer goes back to the host.
@@ -52,6 +60,7 @@
         localChanged._list.slice().forEach(function (f) { try { f(d.changes); } catch (e) { console.error(e); } });
       return;
     }
+    if (d.kind === "event") return fire(d.name, d.args);
     if (d.kind !== "message") return;
     var answered = false, waiting = false;
     function sendResponse(v) {
@@ -124,8 +133,73 @@
   };
 
   var chrome = { runtime: runtime, storage: storage, i18n: i18n, extension: { getURL: getURL } };
+  // ---- tabs, scripting, action (browserAction): in the extension's own pages ----
   if (info.context === "page") {
-    chrome.tabs = { sendMessage: api("tabs.sendMessage", function (tabId, msg) { return { tab: tabId, message: msg === undefined ? null : msg }; }, true) };
+    var mv3 = info.manifest.manifest_version >= 3;
+    var onTab = function (a, b, key) {
+      return typeof a === "number" ? mk(a, b, key) : mk(null, a, key);
+    };
+    var mk = function (tab, value, key) { var o = { tab: tab }; o[key] = value === undefined ? {} : value; return o; };
+    chrome.tabs = {
+      query: api("tabs.query", function (q) { return { query: q && typeof q === "object" ? q : {} }; }, true),
+      get: api("tabs.get", function (id) { return { tab: id }; }, true),
+      getCurrent: api("tabs.getCurrent", null, true),
+      create: api("tabs.create", function (p) { return { props: p && typeof p === "object" ? p : {} }; }, true),
+      update: api("tabs.update", function (a, b) { return onTab(a, b, "props"); }, true),
+      remove: api("tabs.remove", function (ids) { return { tabs: ids }; }, true),
+      sendMessage: api("tabs.sendMessage", function (tabId, msg) { return { tab: tabId, message: msg === undefined ? null : msg }; }, true),
+      onCreated: named("tabs.onCreated"),
+      onUpdated: named("tabs.onUpdated"),
+      onActivated: named("tabs.onActivated"),
+      onRemoved: named("tabs.onRemoved"),
+    };
+    if (!mv3) {
+      chrome.tabs.executeScript = api("tabs.executeScript", function (a, b) { return onTab(a, b, "details"); }, true);
+      chrome.tabs.insertCSS = api("tabs.insertCSS", function (a, b) { return onTab(a, b, "details"); }, true);
+    }
+    var injection = function (inj) {
+      var i = Object.assign({}, inj);
+      if (typeof i.func === "function") i.func = String(i.func);
+      else if (typeof i.function === "function") i.func = String(i.function);
+      return { injection: i };
+    };
+    chrome.scripting = {
+      executeScript: api("scripting.executeScript", injection, true),
+      insertCSS: api("scripting.insertCSS", injection, true),
+      removeCSS: api("scripting.removeCSS", injection, true),
+    };
+    // A drawn icon goes to the host as a PNG.
+    var png = function (img) {
+      if (img && typeof img === "object" && !("data" in img)) {
+        var best = null;
+        Object.keys(img).forEach(function (k) { if (best === null || Math.abs(k - 32) < Math.abs(best - 32)) best = k; });
+        img = best === null ? null : img[best];
+      }
+      if (!img || !img.width || !img.height) return null;
+      var c = document.createElement("canvas");
+      c.width = img.width;
+      c.height = img.height;
+      c.getContext("2d").putImageData(img, 0, 0);
+      return c.toDataURL("image/png");
+    };
+    var details = function (d) { return { details: d && typeof d === "object" ? d : {} }; };
+    var action = {
+      setTitle: api("action.setTitle", details, true),
+      getTitle: api("action.getTitle", details, true),
+      setBadgeText: api("action.setBadgeText", details, true),
+      getBadgeText: api("action.getBadgeText", details, true),
+      setBadgeBackgroundColor: api("action.setBadgeBackgroundColor", details, true),
+      getBadgeBackgroundColor: api("action.getBadgeBackgroundColor", details, true),
+      setPopup: api("action.setPopup", details, true),
+      getPopup: api("action.getPopup", details, true),
+      setIcon: api("action.setIcon", function (d) {
+        var o = Object.assign({}, d && typeof d === "object" ? d : {});
+        if (o.imageData) o.imageData = png(o.imageData);
+        return { details: o };
+      }, true),
+      onClicked: named("action.onClicked"),
+    };
+    if (info.manifest[mv3 ? "action" : "browser_action"]) chrome[mv3 ? "action" : "browserAction"] = action;
   }
   Object.defineProperty(window, "chrome", { value: chrome, writable: false, configurable: false, enumerable: false });
   Object.defineProperty(window, "browser", { value: chrome, writable: false, configurable: false, enumerable: false });

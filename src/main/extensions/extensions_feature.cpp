@@ -13,6 +13,7 @@
 #include "extensions/store_events.h"
 #include "extensions/store_update.h"
 #include "main/extensions/ext_popup.h"
+#include "main/extensions/ext_tabs.h"
 #include "main/extensions/ext_runtime.h"
 #include "main/ipc/toast.h"
 #include "main/state/snapshots.h"
@@ -386,10 +387,20 @@ void bar_section(AppState& s, OrderedJson& j) {
     if (it == list.end() || s.settings.disabled_exts.contains(id)) continue;
     auto [icon, fresh] = ext(s).icon_cache.try_emplace(id);
     if (fresh) icon->second = action_icon_data_url(it->dir);
-    pinned.push_back({{"id", id}, {"name", it->name}, {"icon", icon->second.value_or("")},
-                      {"open", s.popup.has_value() && s.popup->extension == id}});
+    OrderedJson button = {{"id", id}, {"name", it->name}, {"icon", icon->second.value_or("")},
+                          {"open", s.popup.has_value() && s.popup->extension == id}};
+    if (const ActionLook* look = action_look(s, id)) {
+      if (!look->title.empty()) button["title"] = look->title;
+      if (!look->icon.empty()) button["icon"] = look->icon;
+      if (!look->badge.empty()) button["badge"] = look->badge;
+      if (!look->badge_color.empty()) button["badgeColor"] = look->badge_color;
+    }
+    pinned.push_back(std::move(button));
   }
   j["pinned"] = std::move(pinned);
+  // The bar is drawn again after every change of the tab list and of the
+  // active tab: the extensions hear of them now.
+  notice_tab_changes(s);
 }
 
 void panel_section(AppState& s, OrderedJson& j) {
@@ -432,6 +443,7 @@ void start(AppState& s) {
   if (auto origin = s.platform->system().env(kStoreOriginVariable))
     if (auto local = loopback_store_endpoints(*origin)) ext(s).endpoints = *local;
   load_installed_extensions(s);
+  connect_extension_tabs(s);
   ext(s).defaults_due = !s.settings.first_run_done;
 }
 

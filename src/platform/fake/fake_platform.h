@@ -192,6 +192,12 @@ class FakeExtensionHost final : public ExtensionHost {
     loaded.erase(id);
   }
   std::optional<unsigned> tab_id(View&) override { return page_tab_id; }
+  void set_tabs(ExtensionTabs* list) override { tabs = list; }
+  void tabs_changed() override { ++tab_changes; }
+  void action_clicked(const std::string& id) override { clicks.push_back(id); }
+  ExtensionTabs* tabs = nullptr;  // the core's tab list, as the host reads it
+  int tab_changes = 0;
+  std::vector<std::string> clicks;
   std::vector<ExtensionLoad> adds;
   std::vector<std::pair<std::string, bool>> enables;
   std::vector<std::string> removes;

@@ -8,6 +8,7 @@
 #include "extensions/extension_pages.h"
 #include "extensions/extension_storage.h"
 #include "extensions/manifest.h"
+#include "platform/gtk/gtk_ext_parts.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/scheme_answer.h"
 #include "platform/gtk/user_scripts.h"
@@ -24,14 +25,6 @@ constexpr const char* kNoReceiver = "Could not establish connection. Receiving e
 constexpr const char* kPortClosed = "The message port closed before a response was received.";
 constexpr const char* kInvalidated = "Extension context invalidated.";
 
-std::string world_of(const std::string& id) { return "vesk-ext-" + id; }
-std::string handler_of(const std::string& id) { return "veskext_" + id; }
-std::string origin_of(const std::string& id) { return extension_page_url(id, ""); }
-
-std::string view_uri(WebKitWebView* v) {
-  const char* u = v ? webkit_web_view_get_uri(v) : nullptr;
-  return u ? u : "";
-}
 
 void answer(WebKitURISchemeRequest* request, int status, const std::string& type, const std::string& body,
             bool cross_origin) {
@@ -41,61 +34,7 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& type
   finish_scheme_request(request, status, headers, body);
 }
 
-std::string receive_script(const Json& d) {
-  return "window.__veskExtReceive && window.__veskExtReceive(" + json_for_script(d) + ");";
-}
-
 }  // namespace
-
-// One running extension.
-struct GtkExtensionHost::Extension {
-  ExtensionLoad load;
-  Json manifest;
-  Json messages;
-  // What it puts in pages: the API first, then its content scripts; the
-  // styles the engine places by itself.
-  std::vector<UserScriptPtr> scripts;
-  std::vector<UserStylePtr> styles;
-  std::unique_ptr<View> background;
-  std::unique_ptr<ExtensionStorage> storage;
-  bool running = false;  // its scripts are in pages and its background runs
-};
-
-// One view the host serves: a page view (content scripts of every
-// extension) or a view of one extension's pages.
-struct GtkExtensionHost::Attached {
-  WebKitWebView* view = nullptr;
-  GObjectPtr<WebKitUserContentManager> ucm;
-  std::string page_of;  // the extension whose pages it shows; empty for a page view
-  unsigned serial = 0;  // the tab id extensions see
-  std::vector<std::unique_ptr<Link>> links;
-  // An extension page takes messages once its document has loaded (its
-  // listeners are in place then); until that, they wait here in order.
-  bool loaded = false;
-  std::vector<std::pair<std::string, std::string>> waiting;  // world, script
-  gulong load_signal = 0;
-
-  // Whether the view still shows its extension's pages: a page of another
-  // origin loaded there gets none of that extension's traffic.
-  bool shows_own_page() const { return page_of.empty() || view_uri(view).starts_with(origin_of(page_of)); }
-};
-
-namespace {
-
-void run_in(WebKitWebView* view, const std::string& world, const std::string& script) {
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, world.empty() ? nullptr : world.c_str(), nullptr,
-                                      nullptr, nullptr, nullptr);
-}
-
-}  // namespace
-
-// One message handler of one extension in one view.
-struct GtkExtensionHost::Link {
-  GtkExtensionHost* host = nullptr;
-  Attached* attached = nullptr;
-  std::string id;
-  gulong signal = 0;
-};
 
 // A message waiting for its answer: only the views it went to, in the
 // world it went to, may give it.
@@ -135,6 +74,10 @@ GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_vie
 }
 
 GtkExtensionHost::~GtkExtensionHost() {
+  tabs_ = nullptr;
+  for (auto& [n, t] : seen_)
+    for (gulong g : t->signals) g_signal_handler_disconnect(t->attached->view, g);
+  seen_.clear();
   for (auto& [id, e] : extensions_) e->background.reset();
   for (auto& a : attached_)
     for (auto& e : extensions_) unlink(*e.second, *a);
@@ -211,6 +154,7 @@ void GtkExtensionHost::remove(const std::string& id) {
   // Its own pages still open (a popup, an options tab) answer nothing more.
   for (auto& a : attached_)
     if (a->page_of == id) answers_gone(*a, id);
+  actions_.erase(id);
   extensions_.erase(it);
 }
 
@@ -242,6 +186,7 @@ void GtkExtensionHost::attach_content(WebKitWebView* view, WebKitUserContentMana
   a->serial = next_serial_++;
   for (auto& [id, e] : extensions_)
     if (e->load.enabled) link(*e, *a);
+  watch_tab(*a);
   attached_.push_back(std::move(a));
 }
 
@@ -282,6 +227,7 @@ void GtkExtensionHost::detach(WebKitWebView* view) {
   if (it == attached_.end()) return;
   for (auto& l : (*it)->links) g_signal_handler_disconnect((*it)->ucm.get(), l->signal);
   if ((*it)->load_signal) g_signal_handler_disconnect(view, (*it)->load_signal);
+  unwatch_tab(view);
   answers_gone(**it, "");
   attached_.erase(it);
 }
@@ -381,6 +327,9 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
   }
   if (method.starts_with("storage.")) return storage_call(e, method, args, ctx, reply_to);
   if (method == "runtime.openOptionsPage") return reply(reply_to, ctx, nullptr);
+  if (method.starts_with("tabs.") || method.starts_with("scripting."))
+    return tabs_call(from, e, method, args, ctx, reply_to);
+  if (method.starts_with("action.")) return action_call(e, method, args, ctx, reply_to);
   fail_with(("Unsupported: " + method).c_str());
 }
 

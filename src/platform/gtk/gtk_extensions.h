@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class GtkExtensionHost final : public ExtensionHost {
   void enable(const std::string& id, bool on) override;
   void remove(const std::string& id) override;
   std::optional<unsigned> tab_id(View& view) override;
+  void set_tabs(ExtensionTabs* tabs) override { tabs_ = tabs; }
+  void tabs_changed() override;
+  void action_clicked(const std::string& id) override;
 
   // A page view (not private): every running extension's content scripts,
   // now and as they come and go.
@@ -60,6 +64,26 @@ class GtkExtensionHost final : public ExtensionHost {
   // Messages waiting for an answer from `a` (of extension `id`, or of any
   // extension when empty) that can no longer come.
   void answers_gone(const Attached& a, const std::string& id);
+
+  // tabs.*, scripting.*, action.* and their events (gtk_ext_tabs.cpp).
+  void tabs_call(Link& from, Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                 WebKitScriptMessageReply* reply);
+  void script_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                   WebKitScriptMessageReply* reply);
+  void action_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                   WebKitScriptMessageReply* reply);
+  void watch_tab(Attached& a);
+  void unwatch_tab(WebKitWebView* view);
+  void tab_updated(Attached& a, const Json& change);
+  void tab_event(const std::string& name, const std::function<Json(Extension&)>& args);
+  void show_action(Extension& e);
+  struct TabSeen;
+  struct Action;
+
+  ExtensionTabs* tabs_ = nullptr;
+  std::map<unsigned, std::unique_ptr<TabSeen>> seen_;  // the tabs as extensions last heard of them
+  std::optional<unsigned> seen_active_;
+  std::map<std::string, std::unique_ptr<Action>> actions_;
 
   WebKitWebContext* context_;
   ViewMaker make_view_;

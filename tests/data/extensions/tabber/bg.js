@@ -1,0 +1,34 @@
+// The background: relays test.html's asks to the tabs and the button, and
+// keeps the tab events it hears.
+var heard = [];
+chrome.tabs.onCreated.addListener(function (tab) { heard.push("created:" + tab.id); });
+chrome.tabs.onUpdated.addListener(function (id, change) {
+  if (change.status === "complete") heard.push("complete:" + id);
+});
+chrome.tabs.onRemoved.addListener(function (id) { heard.push("removed:" + id); });
+
+function ask(tabId, tries) {
+  return chrome.tabs.sendMessage(tabId, { ping: 5 }).catch(function (e) {
+    if (tries <= 0) throw e;
+    return new Promise(function (r) { setTimeout(r, 100); }).then(function () { return ask(tabId, tries - 1); });
+  });
+}
+
+chrome.runtime.onMessage.addListener(function (msg, sender, sendResponse) {
+  if (msg === "relay") {
+    chrome.tabs.query({ url: "http://127.0.0.1/*", currentWindow: true }).then(function (tabs) {
+      return ask(tabs[0].id, 50).then(function (reply) {
+        sendResponse({ n: tabs.length, url: new URL(tabs[0].url).pathname, reply: reply });
+      });
+    }).catch(function (e) { sendResponse({ error: String(e.message || e) }); });
+    return true;
+  }
+  if (msg === "badge") {
+    chrome.action.setBadgeText({ text: "7" })
+      .then(function () { return chrome.action.setBadgeBackgroundColor({ color: "#00ff00" }); })
+      .then(function () { return chrome.action.getBadgeText({}); })
+      .then(function (t) { sendResponse(t); });
+    return true;
+  }
+  if (msg === "heard") sendResponse(heard);
+});

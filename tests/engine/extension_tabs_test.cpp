@@ -1,0 +1,154 @@
+// Extensions and the browser's tabs on real WebKit: the background finds a
+// tab with tabs.query and talks to its content script; scripting runs only
+// on sites the extension holds; a tab it opens is reported loaded and can be
+// closed; the badge its background sets reaches the browser.
+#include "engine_fixture.h"
+#include "loopback_server.h"
+
+namespace vesk::testing {
+namespace {
+
+constexpr const char* kId = "aaaabbbbccccddddeeeeffffgggghhhh";
+
+constexpr const char* kPage =
+    "<!doctype html><title>page</title><body><script>window.pageVar = 1;</script></body>";
+
+// The browser's side of tabs for the host: the test's page views, in order,
+// the first active.
+struct TestTabs final : ExtensionTabs {
+  std::function<View*(const std::string&)> open_view;
+  std::vector<View*> tabs;
+  std::size_t active = 0;
+  ExtensionHost* host = nullptr;
+  std::vector<std::pair<std::string, ActionLook>> looks;
+
+  std::vector<TabPlace> places() override {
+    std::vector<TabPlace> out;
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+      if (auto id = host->tab_id(*tabs[i])) out.push_back({*id, static_cast<int>(out.size()), i == active});
+    return out;
+  }
+  View* find(unsigned id) {
+    for (View* v : tabs)
+      if (host->tab_id(*v) == id) return v;
+    return nullptr;
+  }
+  Result<unsigned> open(const std::string& url, bool) override {
+    View* v = open_view(url);
+    tabs.push_back(v);
+    return *host->tab_id(*v);
+  }
+  Result<void> go(unsigned id, const std::string& url) override {
+    View* v = find(id);
+    if (!v) return fail("no tab");
+    v->load_url(url);
+    return {};
+  }
+  Result<void> activate(unsigned id) override {
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+      if (host->tab_id(*tabs[i]) == id) active = i;
+    return {};
+  }
+  Result<void> close(unsigned id) override {
+    std::erase_if(tabs, [&](View* v) { return host->tab_id(*v) == id; });
+    host->tabs_changed();
+    return {};
+  }
+  void action_changed(const std::string& id, const ActionLook& look) override { looks.emplace_back(id, look); }
+};
+
+class ExtensionsEngineTabs : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    tabs.host = &context->extensions();
+    tabs.open_view = [this](const std::string& url) {
+      View* v = make_view(ViewKind::Content, {});
+      v->load_url(url);
+      return v;
+    };
+    context->extensions().set_tabs(&tabs);
+    auto added = context->extensions().add(ExtensionLoad{
+        .id = kId, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "tabber", .enabled = true,
+        .storage_file = root / "storage" / (std::string(kId) + ".json"), .language = "en"});
+    ASSERT_TRUE(added) << added.error();
+  }
+  void TearDown() override {
+    context->extensions().set_tabs(nullptr);
+    EngineTest::TearDown();
+  }
+  // A page tab at `url`, loaded.
+  View* tab(const std::string& url) {
+    int loaded = 0;
+    ViewHandlers h;
+    h.on_load = [&loaded](bool started, std::string) { if (!started) ++loaded; };
+    View* v = make_view(ViewKind::Content, std::move(h));
+    v->load_url(url);
+    EXPECT_TRUE(spin_until([&] { return loaded > 0; }, 20000)) << url;
+    tabs.tabs.push_back(v);
+    context->extensions().tabs_changed();
+    return v;
+  }
+  // Runs one step of the extension's test page; its title once done.
+  std::string step(const std::string& name) {
+    std::string title;
+    ViewSpec options;
+    options.kind = ViewKind::Popup;
+    options.extension = kId;
+    options.visible = true;
+    options.bounds = {0, 0, 400, 300};
+    options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
+    auto v = context->create_view(std::move(options));
+    EXPECT_TRUE(v);
+    (*v)->load_url(std::string("chrome-extension://") + kId + "/test.html?" + name);
+    spin_until([&] { return title.starts_with(name + ":"); }, 20000);
+    std::string result = title;
+    views.push_back(std::move(*v));
+    return result;
+  }
+  std::string local(const std::string& path) { return server.base() + path; }
+  LoopbackServer server{{{"/page", {.body = kPage}}}};
+  TestTabs tabs;
+};
+
+TEST_F(ExtensionsEngineTabs, TheBackgroundFindsATabAndTalksToItsContentScript) {
+  tab(local("/page"));
+  EXPECT_EQ(step("relay"), R"(relay:{"n":1,"reply":{"fromExtension":true,"pong":5,"title":"page"},"url":"/page"})");
+}
+
+// Within its host permissions (127.0.0.1) the function runs in the
+// extension's world (the page's globals unseen) and its result comes back;
+// on another host (localhost, the same server) it is refused.
+TEST_F(ExtensionsEngineTabs, ScriptsRunOnlyWithinHostPermissions) {
+  std::string base = local("");
+  std::string other = "http://localhost:" + base.substr(base.rfind(':') + 1);
+  tab(local("/page"));
+  tab(other + "/page");
+  EXPECT_EQ(step("exec"),
+            "exec:[\"page!:undefined\",\"error:Cannot access contents of the page. Extension manifest must request "
+            "permission to access the respective host.\"]");
+}
+
+// A file address is refused; a page of the web opens, is reported loaded,
+// then closed; the background heard it come and go.
+TEST_F(ExtensionsEngineTabs, ATabItOpensLoadsAndClosesAndItsBackgroundHearsOfIt) {
+  tab(local("/page"));
+  EXPECT_EQ(step("create"), R"(create:"/page")");
+  ASSERT_EQ(tabs.tabs.size(), 1u) << "the tab it opened is closed";
+  std::string heard = step("heard");
+  EXPECT_NE(heard.find("created:"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("complete:"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("removed:"), std::string::npos) << heard;
+}
+
+TEST_F(ExtensionsEngineTabs, TheBadgeItsBackgroundSetsReachesTheBrowser) {
+  tab(local("/page"));
+  EXPECT_EQ(step("badge"), R"(badge:"7")");
+  ASSERT_FALSE(tabs.looks.empty());
+  EXPECT_EQ(tabs.looks.back().first, kId);
+  EXPECT_EQ(tabs.looks.back().second.badge, "7");
+  EXPECT_EQ(tabs.looks.back().second.badge_color, "#00ff00ff");
+}
+
+}  // namespace
+}  // namespace vesk::testing
