@@ -200,6 +200,24 @@
       onClicked: named("action.onClicked"),
     };
     if (info.manifest[mv3 ? "action" : "browser_action"]) chrome[mv3 ? "action" : "browserAction"] = action;
+    // Items of the page's context menu; create gives its id at once.
+    var menuSerial = 0;
+    var menuCall = api("contextMenus.create", function (id, props) { return { id: id, props: props }; }, true);
+    chrome.contextMenus = {
+      create: function (props, cb) {
+        var p = Object.assign({}, props && typeof props === "object" ? props : {});
+        var id = typeof p.id === "string" || typeof p.id === "number" ? p.id : ++menuSerial;
+        delete p.onclick;
+        var done = typeof cb === "function" ? cb : function () {};
+        menuCall(id, p, done);
+        return id;
+      },
+      update: api("contextMenus.update", function (id, props) { return { id: id, props: props || {} }; }, true),
+      remove: api("contextMenus.remove", function (id) { return { id: id }; }, true),
+      removeAll: api("contextMenus.removeAll", null, true),
+      onClicked: named("contextMenus.onClicked"),
+      ContextType: { ALL: "all", PAGE: "page", SELECTION: "selection", LINK: "link" },
+    };
   }
   Object.defineProperty(window, "chrome", { value: chrome, writable: false, configurable: false, enumerable: false });
   Object.defineProperty(window, "browser", { value: chrome, writable: false, configurable: false, enumerable: false });

@@ -2,8 +2,12 @@
 // tab with tabs.query and talks to its content script; scripting runs only
 // on sites the extension holds; a tab it opens is reported loaded and can be
 // closed; the badge its background sets reaches the browser.
+#include <webkit/webkit.h>
+
 #include "engine_fixture.h"
 #include "loopback_server.h"
+#include "platform/gtk/gtk_extensions.h"
+#include "platform/gtk/gtk_platform.h"
 
 namespace vesk::testing {
 namespace {
@@ -148,6 +152,54 @@ TEST_F(ExtensionsEngineTabs, TheBadgeItsBackgroundSetsReachesTheBrowser) {
   EXPECT_EQ(tabs.looks.back().first, kId);
   EXPECT_EQ(tabs.looks.back().second.badge, "7");
   EXPECT_EQ(tabs.looks.back().second.badge_color, "#00ff00ff");
+}
+
+
+// Its items are put in the menus they are for; picking one over a
+// selection tells the background the selected text and the tab. What the
+// browser refuses (a second item of the same id, an unknown item or
+// context) is answered as an error.
+TEST_F(ExtensionsEngineTabs, ContextMenuItemsShowWhereTheyAreForAndTheirPickReachesTheBackground) {
+  View* v = tab(local("/page"));
+  EXPECT_EQ(step("menuErrors"),
+            R"(menuErrors:["Cannot create item with duplicate id \"sel\"","Cannot find menu item with id \"nothing\"","Unknown context: nowhere"])");
+  auto& host = dynamic_cast<gtk::GtkExtensionHost&>(context->extensions());
+  WebKitWebView* web = gtk::engine_view_of(*v);
+  struct Place {
+    guint context;
+    const char* link;
+    std::size_t items;
+  } places[] = {
+      {WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, nullptr, 1},                                   // "Page"
+      {WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT | WEBKIT_HIT_TEST_RESULT_CONTEXT_LINK, "http://a.b/", 1},  // "Lien"
+      {WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION, nullptr, 1},
+  };
+  WebKitContextMenuItem* picked = nullptr;
+  std::vector<gtk::GObjectPtr<WebKitContextMenu>> menus;
+  for (const Place& p : places) {
+    auto* hit = WEBKIT_HIT_TEST_RESULT(g_object_new(WEBKIT_TYPE_HIT_TEST_RESULT, "context", p.context, "link-uri", p.link, nullptr));
+    menus.emplace_back(webkit_context_menu_new());
+    WebKitContextMenu* menu = menus.back().get();
+    host.add_menu_items(web, menu, hit);
+    g_object_unref(hit);
+    std::vector<std::string> found;
+    for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+      auto* item = static_cast<WebKitContextMenuItem*>(l->data);
+      if (webkit_context_menu_item_is_separator(item)) continue;
+      found.emplace_back("item");
+      picked = item;
+    }
+    EXPECT_EQ(found.size(), p.items) << p.context;
+  }
+  ASSERT_TRUE(picked);
+  // A selection in the page, then the pick of the selection's item.
+  webkit_web_view_evaluate_javascript(web, "document.body.textContent = 'hello'; getSelection().selectAllChildren(document.body);",
+                                      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  spin_until([] { return false; }, 300);
+  g_action_activate(webkit_context_menu_item_get_gaction(picked), nullptr);
+  std::string heard;
+  spin_until([&] { return (heard = step("heard")).find("menu:") != std::string::npos; }, 20000);
+  EXPECT_NE(heard.find("\"menu:sel:hello::tab\""), std::string::npos) << heard;
 }
 
 }  // namespace

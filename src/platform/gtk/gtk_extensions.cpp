@@ -155,6 +155,7 @@ void GtkExtensionHost::remove(const std::string& id) {
   for (auto& a : attached_)
     if (a->page_of == id) answers_gone(*a, id);
   actions_.erase(id);
+  menus_.erase(id);
   extensions_.erase(it);
 }
 
@@ -330,6 +331,7 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
   if (method.starts_with("tabs.") || method.starts_with("scripting."))
     return tabs_call(from, e, method, args, ctx, reply_to);
   if (method.starts_with("action.")) return action_call(e, method, args, ctx, reply_to);
+  if (method.starts_with("contextMenus.")) return menus_call(e, method, args, ctx, reply_to);
   fail_with(("Unsupported: " + method).c_str());
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "extensions/context_menus.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/web_view.h"
 #include "util/json.h"
@@ -39,6 +40,8 @@ class GtkExtensionHost final : public ExtensionHost {
   // A view that shows pages of extension `id`: that extension's API in its
   // pages' own world.
   void attach_page(const std::string& id, WebKitWebView* view, WebKitUserContentManager* ucm);
+  // A page view's context menu opens: the items extensions added for it.
+  void add_menu_items(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult* hit);
   void detach(WebKitWebView* view);
 
   struct Extension;
@@ -77,6 +80,10 @@ class GtkExtensionHost final : public ExtensionHost {
   void tab_updated(Attached& a, const Json& change);
   void tab_event(const std::string& name, const std::function<Json(Extension&)>& args);
   void show_action(Extension& e);
+  // contextMenus.* (gtk_ext_menus.cpp).
+  void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                  WebKitScriptMessageReply* reply);
+  void menu_clicked(WebKitWebView* view, const std::string& id, const Json& item, const Json& info);
   struct TabSeen;
   struct Action;
 
@@ -84,6 +91,7 @@ class GtkExtensionHost final : public ExtensionHost {
   std::map<unsigned, std::unique_ptr<TabSeen>> seen_;  // the tabs as extensions last heard of them
   std::optional<unsigned> seen_active_;
   std::map<std::string, std::unique_ptr<Action>> actions_;
+  std::map<std::string, std::vector<MenuItem>> menus_;
 
   WebKitWebContext* context_;
   ViewMaker make_view_;

@@ -7,6 +7,23 @@ chrome.tabs.onUpdated.addListener(function (id, change) {
 });
 chrome.tabs.onRemoved.addListener(function (id) { heard.push("removed:" + id); });
 
+// Context menu items: one for selections, one for links, one for the page;
+// the checks the browser makes answer in `menuErrors`.
+var menuErrors = [];
+function noted(e) { menuErrors.push(String(e && e.message || e)); }
+chrome.contextMenus.removeAll().then(function () {
+  chrome.contextMenus.create({ id: "sel", title: "Chercher « %s »", contexts: ["selection"] });
+  chrome.contextMenus.create({ id: "lnk", title: "Lien", contexts: ["link"] });
+  var n = chrome.contextMenus.create({ title: "Page", contexts: ["page"] });
+  chrome.contextMenus.create({ id: "sel", title: "again" }, function () { noted(chrome.runtime.lastError.message); });
+  chrome.contextMenus.update("nothing", { title: "x" }).catch(noted);
+  chrome.contextMenus.update(n, { contexts: ["nowhere"] }).catch(noted);
+});
+chrome.contextMenus.onClicked.addListener(function (info, tab) {
+  heard.push("menu:" + info.menuItemId + ":" + (info.selectionText || "") + ":" + (info.linkUrl ? "link" : "") +
+             ":" + (tab && tab.id === undefined ? "" : "tab"));
+});
+
 function ask(tabId, tries) {
   return chrome.tabs.sendMessage(tabId, { ping: 5 }).catch(function (e) {
     if (tries <= 0) throw e;
@@ -31,4 +48,5 @@ chrome.runtime.onMessage.addListener(function (msg, sender, sendResponse) {
     return true;
   }
   if (msg === "heard") sendResponse(heard);
+  if (msg === "menuErrors") sendResponse(menuErrors);
 });
