@@ -218,6 +218,7 @@
       onClicked: named("contextMenus.onClicked"),
       ContextType: { ALL: "all", PAGE: "page", SELECTION: "selection", LINK: "link" },
     };
+    chrome.commands = { getAll: api("commands.getAll", null, true), onCommand: named("commands.onCommand") };
   }
   Object.defineProperty(window, "chrome", { value: chrome, writable: false, configurable: false, enumerable: false });
   Object.defineProperty(window, "browser", { value: chrome, writable: false, configurable: false, enumerable: false });

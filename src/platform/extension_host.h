@@ -83,6 +83,9 @@ class ExtensionHost {
   // The person clicked the extension's button and it has no popup:
   // action.onClicked in its background, with the active tab.
   virtual void action_clicked(const std::string& id) { (void)id; }
+  // The person pressed the shortcut of the extension's command `name`:
+  // commands.onCommand in its pages.
+  virtual void command(const std::string& id, const std::string& name) { (void)id, (void)name; }
 };
 
 // The address of one of an extension's pages.

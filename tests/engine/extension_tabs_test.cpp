@@ -202,5 +202,14 @@ TEST_F(ExtensionsEngineTabs, ContextMenuItemsShowWhereTheyAreForAndTheirPickReac
   EXPECT_NE(heard.find("\"menu:sel:hello::tab\""), std::string::npos) << heard;
 }
 
+TEST_F(ExtensionsEngineTabs, AShortcutReachesItsBackgroundWithTheActiveTab) {
+  tab(local("/page"));
+  step("heard");  // its background is up
+  context->extensions().command(kId, "go");
+  std::string heard;
+  spin_until([&] { return (heard = step("heard")).find("command:") != std::string::npos; }, 20000);
+  EXPECT_NE(heard.find("\"command:go:Alt+Shift+Y:tab\""), std::string::npos) << heard;
+}
+
 }  // namespace
 }  // namespace vesk::testing

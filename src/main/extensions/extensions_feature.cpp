@@ -12,6 +12,7 @@
 #include "extensions/site_access.h"
 #include "extensions/store_events.h"
 #include "extensions/store_update.h"
+#include "main/extensions/ext_commands.h"
 #include "main/extensions/ext_popup.h"
 #include "main/extensions/ext_tabs.h"
 #include "main/extensions/ext_runtime.h"
@@ -273,6 +274,7 @@ constexpr Command kCommands[] = {
     {"ext.pin", cmd_pin},         {"ext.move", cmd_move},       {"ext.details", cmd_details},
     {"ext.sites", cmd_sites},     {"ext.siteadd", cmd_siteadd}, {"ext.sitedel", cmd_sitedel},
     {"ext.folder", cmd_folder},   {"ext.unpacked", cmd_unpacked},
+    {"key.ext:*", cmd_extension_shortcut},
 };
 
 // ---- events ------------------------------------------------------------------

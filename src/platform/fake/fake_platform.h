@@ -195,6 +195,8 @@ class FakeExtensionHost final : public ExtensionHost {
   void set_tabs(ExtensionTabs* list) override { tabs = list; }
   void tabs_changed() override { ++tab_changes; }
   void action_clicked(const std::string& id) override { clicks.push_back(id); }
+  void command(const std::string& id, const std::string& name) override { commands.emplace_back(id, name); }
+  std::vector<std::pair<std::string, std::string>> commands;
   ExtensionTabs* tabs = nullptr;  // the core's tab list, as the host reads it
   int tab_changes = 0;
   std::vector<std::string> clicks;

@@ -459,7 +459,14 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   show_action(e);
 }
 
-void GtkExtensionHost::action_clicked(const std::string& id) {
+void GtkExtensionHost::action_clicked(const std::string& id) { fire_with_tab(id, "action.onClicked", Json::array()); }
+
+void GtkExtensionHost::command(const std::string& id, const std::string& name) {
+  fire_with_tab(id, "commands.onCommand", Json::array({name}));
+}
+
+// An event of one extension whose last argument is the active tab.
+void GtkExtensionHost::fire_with_tab(const std::string& id, const std::string& event, Json args) {
   auto it = extensions_.find(id);
   if (it == extensions_.end() || !it->second->running || !tabs_) return;
   Extension& e = *it->second;
@@ -469,7 +476,8 @@ void GtkExtensionHost::action_clicked(const std::string& id) {
       TabFacts facts = facts_of(seen->second->attached->view, p);
       tab = tab_object(facts, may_see_tab_details(e.manifest, e.load.sites, facts.url));
     }
-  std::string script = receive_script({{"kind", "event"}, {"name", "action.onClicked"}, {"args", Json::array({tab})}});
+  args.push_back(tab);
+  std::string script = receive_script({{"kind", "event"}, {"name", event}, {"args", args}});
   for (auto& a : attached_)
     if (a->page_of == id) deliver(*a, "", script);
 }

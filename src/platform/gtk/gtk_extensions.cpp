@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "extensions/commands.h"
 #include "extensions/content_scripts.h"
 #include "extensions/ext_files.h"
 #include "extensions/extension_pages.h"
@@ -332,6 +333,12 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
     return tabs_call(from, e, method, args, ctx, reply_to);
   if (method.starts_with("action.")) return action_call(e, method, args, ctx, reply_to);
   if (method.starts_with("contextMenus.")) return menus_call(e, method, args, ctx, reply_to);
+  if (method == "commands.getAll") {
+    Json list = Json::array();
+    for (const ExtensionCommand& c : read_commands(e.manifest))
+      list.push_back({{"name", c.name}, {"description", c.description}, {"shortcut", c.shortcut}});
+    return reply(reply_to, ctx, Json{{"v", list}});
+  }
   fail_with(("Unsupported: " + method).c_str());
 }
 

@@ -33,6 +33,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void set_tabs(ExtensionTabs* tabs) override { tabs_ = tabs; }
   void tabs_changed() override;
   void action_clicked(const std::string& id) override;
+  void command(const std::string& id, const std::string& name) override;
 
   // A page view (not private): every running extension's content scripts,
   // now and as they come and go.
@@ -80,6 +81,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void tab_updated(Attached& a, const Json& change);
   void tab_event(const std::string& name, const std::function<Json(Extension&)>& args);
   void show_action(Extension& e);
+  void fire_with_tab(const std::string& id, const std::string& event, Json args);
   // contextMenus.* (gtk_ext_menus.cpp).
   void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                   WebKitScriptMessageReply* reply);

@@ -323,5 +323,25 @@ TEST_F(Extensions, TheTabListAndTheButtonsLookPassBetweenTheCoreAndTheHost) {
   EXPECT_FALSE(pinned()[0].contains("badge")) << "a look without badge shows none";
 }
 
+// A key press the browser leaves alone goes to the extension whose command
+// holds it; its "_execute_action" opens its popup.
+TEST_F(Extensions, AShortcutGoesToTheExtensionWhoseCommandHoldsIt) {
+  install(kA, R"({"name":"Alpha","version":"1","action":{"default_popup":"pop.html"},"commands":{
+                 "_execute_action":{"suggested_key":"Alt+Shift+P"},"go":{"suggested_key":{"default":"Ctrl+Shift+Y"}}}})");
+  start();
+  for (const char* unbound : {"ext:Ctrl+Shift+Q", "ext:Ctrl+Y", "ext:", "ext:Ctrl+Shift+Y+Z"})
+    shell(std::string(R"({"cmd":"key","a":")") + unbound + "\"}");
+  EXPECT_TRUE(host().commands.empty());
+  EXPECT_FALSE(state->popup);
+  shell(R"({"cmd":"key","a":"ext:Ctrl+Shift+Y"})");
+  EXPECT_EQ(host().commands, (std::vector<std::pair<std::string, std::string>>{{kA, "go"}}));
+  shell(R"({"cmd":"key","a":"ext:Alt+Shift+P"})");
+  ASSERT_TRUE(state->popup);
+  EXPECT_EQ(state->popup->extension, kA);
+  shell(std::string(R"({"cmd":"ext.toggle","id":")") + kA + "\"}");  // switched off: its keys are no one's
+  shell(R"({"cmd":"key","a":"ext:Ctrl+Shift+Y"})");
+  EXPECT_EQ(host().commands.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vesk::testing

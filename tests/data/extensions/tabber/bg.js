@@ -24,6 +24,12 @@ chrome.contextMenus.onClicked.addListener(function (info, tab) {
              ":" + (tab && tab.id === undefined ? "" : "tab"));
 });
 
+chrome.commands.onCommand.addListener(function (name, tab) {
+  chrome.commands.getAll().then(function (all) {
+    heard.push("command:" + name + ":" + all[0].shortcut + ":" + (tab ? "tab" : ""));
+  });
+});
+
 function ask(tabId, tries) {
   return chrome.tabs.sendMessage(tabId, { ping: 5 }).catch(function (e) {
     if (tries <= 0) throw e;
