@@ -83,32 +83,32 @@ class ExtensionsEngineTabs : public EngineTest {
   }
   // A page tab at `url`, loaded.
   View* tab(const std::string& url) {
-    int loaded = 0;
+    auto loaded = std::make_shared<int>(0);  // the view outlives this call
     ViewHandlers h;
-    h.on_load = [&loaded](bool started, std::string) { if (!started) ++loaded; };
+    h.on_load = [loaded](bool started, std::string) { if (!started) ++*loaded; };
     View* v = make_view(ViewKind::Content, std::move(h));
     v->load_url(url);
-    EXPECT_TRUE(spin_until([&] { return loaded > 0; }, 20000)) << url;
+    EXPECT_TRUE(spin_until([&] { return *loaded > 0; }, 20000)) << url;
     tabs.tabs.push_back(v);
     context->extensions().tabs_changed();
     return v;
   }
-  // Runs one step of the extension's test page; its title once done.
+  // Runs one step of the extension's test page; its title once done. The
+  // page stays open to the end (its title kept by the view's own handler).
   std::string step(const std::string& name) {
-    std::string title;
+    auto title = std::make_shared<std::string>();
     ViewSpec options;
     options.kind = ViewKind::Popup;
     options.extension = kId;
     options.visible = true;
     options.bounds = {0, 0, 400, 300};
-    options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
+    options.handlers.on_title = [title](std::string t) { *title = std::move(t); };
     auto v = context->create_view(std::move(options));
     EXPECT_TRUE(v);
     (*v)->load_url(std::string("chrome-extension://") + kId + "/test.html?" + name);
-    spin_until([&] { return title.starts_with(name + ":"); }, 20000);
-    std::string result = title;
+    spin_until([&] { return title->starts_with(name + ":"); }, 20000);
     views.push_back(std::move(*v));
-    return result;
+    return *title;
   }
   std::string local(const std::string& path) { return server.base() + path; }
   LoopbackServer server{{{"/page", {.body = kPage}}}};
@@ -152,6 +152,12 @@ TEST_F(ExtensionsEngineTabs, TheBadgeItsBackgroundSetsReachesTheBrowser) {
   EXPECT_EQ(tabs.looks.back().first, kId);
   EXPECT_EQ(tabs.looks.back().second.badge, "7");
   EXPECT_EQ(tabs.looks.back().second.badge_color, "#00ff00ff");
+  // A badge for the active tab only: shown while that tab shows its page.
+  EXPECT_EQ(step("tabbadge"), R"(tabbadge:["9","7"])");
+  EXPECT_EQ(tabs.looks.back().second.badge, "9");
+  tabs.tabs[0]->load_url(local("/page?again"));
+  spin_until([&] { return tabs.looks.back().second.badge == "7"; }, 20000);
+  EXPECT_EQ(tabs.looks.back().second.badge, "7") << "a new page in the tab: its own badge goes";
 }
 
 

@@ -382,6 +382,10 @@ void on_event(AppState& s, UserEvent& event) {
 // ---- snapshots ---------------------------------------------------------------
 
 void bar_section(AppState& s, OrderedJson& j) {
+  // The bar is drawn again after every change of the tab list and of the
+  // active tab: the extensions hear of them now, before their buttons are
+  // drawn (the active tab's own badge, say).
+  notice_tab_changes(s);
   OrderedJson pinned = OrderedJson::array();
   const auto& list = installed_extensions(s);
   for (const std::string& id : s.settings.pinned_exts) {
@@ -400,9 +404,6 @@ void bar_section(AppState& s, OrderedJson& j) {
     pinned.push_back(std::move(button));
   }
   j["pinned"] = std::move(pinned);
-  // The bar is drawn again after every change of the tab list and of the
-  // active tab: the extensions hear of them now.
-  notice_tab_changes(s);
 }
 
 void panel_section(AppState& s, OrderedJson& j) {

@@ -74,6 +74,13 @@ std::string css_script(const std::string& css, bool insert) {
 
 Json arg_of(const Json& args, const char* key) { return args.is_object() && args.contains(key) ? args[key] : Json(); }
 
+// At most `bytes` of a text, never inside a character.
+std::string cut_text(std::string text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
 }  // namespace
 
 // ---- the tab list -------------------------------------------------------------
@@ -153,8 +160,11 @@ void GtkExtensionHost::tab_updated(Attached& a, const Json& change) {
       }
       return Json::array({p.id, info, tab_object(facts, details)});
     });
-    if (change.contains("status") && change["status"] == "loading")
-      for (auto& [id, action] : actions_) action->tabs.erase(p.id);  // a new page: the tab's own button goes
+    // A new page: the tab's own looks of the buttons go.
+    if (change.contains("url")) {
+      for (auto& [id, action] : actions_) action->tabs.erase(p.id);
+      for (auto& [id, e] : extensions_) show_action(*e);
+    }
     return;
   }
 }
@@ -425,11 +435,11 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   if (method == "action.setTitle") {
     Json v = arg_of(details, "title");
     if (!v.is_string()) return fail_with("A title is needed.");
-    values["title"] = v.get<std::string>().substr(0, 200);
+    values["title"] = cut_text(v.get<std::string>(), 200);
   } else if (method == "action.setBadgeText") {
     Json v = arg_of(details, "text");
     if (!v.is_string() && !v.is_null()) return fail_with("A text is needed.");
-    values["badge"] = v.is_string() ? v.get<std::string>().substr(0, 16) : "";
+    values["badge"] = v.is_string() ? cut_text(v.get<std::string>(), 16) : "";
   } else if (method == "action.setBadgeBackgroundColor") {
     auto color = badge_color(arg_of(details, "color"));
     if (!color) return fail_with("Invalid colour.");

@@ -53,6 +53,14 @@ chrome.runtime.onMessage.addListener(function (msg, sender, sendResponse) {
       .then(function (t) { sendResponse(t); });
     return true;
   }
+  if (msg === "tabbadge") {
+    chrome.tabs.query({ active: true }).then(function (tabs) {
+      var id = tabs[0].id;
+      return chrome.action.setBadgeText({ text: "9", tabId: id })
+        .then(function () { return Promise.all([chrome.action.getBadgeText({ tabId: id }), chrome.action.getBadgeText({})]); });
+    }).then(function (both) { sendResponse(both); });
+    return true;
+  }
   if (msg === "heard") sendResponse(heard);
   if (msg === "menuErrors") sendResponse(menuErrors);
 });

@@ -3,7 +3,7 @@ var step = location.search.slice(1);
 function show(v) { document.title = step + ":" + JSON.stringify(v); }
 function failed(e) { return "error:" + String(e && e.message || e); }
 
-if (step === "relay" || step === "badge" || step === "heard" || step === "menuErrors") {
+if (step === "relay" || step === "badge" || step === "heard" || step === "menuErrors" || step === "tabbadge") {
   chrome.runtime.sendMessage(step).then(show, function (e) { show(failed(e)); });
 } else if (step === "exec") {
   chrome.tabs.query({}).then(function (tabs) {
