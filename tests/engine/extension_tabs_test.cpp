@@ -95,17 +95,17 @@ class ExtensionsEngineTabs : public EngineTest {
   }
   // Runs one step of the extension's test page; its title once done. The
   // page stays open to the end (its title kept by the view's own handler).
-  std::string step(const std::string& name) {
+  std::string step(const std::string& name, const std::string& id = kId) {
     auto title = std::make_shared<std::string>();
     ViewSpec options;
     options.kind = ViewKind::Popup;
-    options.extension = kId;
+    options.extension = id;
     options.visible = true;
     options.bounds = {0, 0, 400, 300};
     options.handlers.on_title = [title](std::string t) { *title = std::move(t); };
     auto v = context->create_view(std::move(options));
     EXPECT_TRUE(v);
-    (*v)->load_url(std::string("chrome-extension://") + kId + "/test.html?" + name);
+    (*v)->load_url("chrome-extension://" + id + "/test.html?" + name);
     spin_until([&] { return title->starts_with(name + ":"); }, 20000);
     views.push_back(std::move(*v));
     return *title;
@@ -131,6 +131,28 @@ TEST_F(ExtensionsEngineTabs, ScriptsRunOnlyWithinHostPermissions) {
   EXPECT_EQ(step("exec"),
             "exec:[\"page!:undefined\",\"error:Cannot access contents of the page. Extension manifest must request "
             "permission to access the respective host.\"]");
+}
+
+TEST_F(ExtensionsEngineTabs, AStyleItPutsInAPageGoesWhenItTakesItBack) {
+  tab(local("/page"));
+  EXPECT_EQ(step("css"), R"x(css:["rgb(0, 0, 255)","rgb(0, 0, 0)"])x");
+}
+
+// The Manifest V2 forms: the address of a tab only on its host (no "tabs"
+// permission), tabs.executeScript with code, browserAction's badge.
+TEST_F(ExtensionsEngineTabs, ManifestV2TabsExecuteScriptAndBrowserAction) {
+  constexpr const char* kOld = "iiiijjjjkkkkllllmmmmnnnnoooopppp";
+  auto added = context->extensions().add(ExtensionLoad{
+      .id = kOld, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "oldtabber", .enabled = true,
+      .storage_file = root / "storage" / (std::string(kOld) + ".json"), .language = "en"});
+  ASSERT_TRUE(added) << added.error();
+  std::string base = local("");
+  tab(local("/page"));
+  tab("http://localhost:" + base.substr(base.rfind(':') + 1) + "/page");
+  EXPECT_EQ(step("mv2", kOld), R"(mv2:[["127.0.0.1","hidden"],["page:undefined"],"undefined","function"])");
+  ASSERT_FALSE(tabs.looks.empty());
+  EXPECT_EQ(tabs.looks.back().first, kOld);
+  EXPECT_EQ(tabs.looks.back().second.badge, "2");
 }
 
 // A file address is refused; a page of the web opens, is reported loaded,

@@ -18,6 +18,20 @@ if (step === "relay" || step === "badge" || step === "heard" || step === "menuEr
     };
     return Promise.all([run(within), run(outside)]);
   }).then(show, function (e) { show(failed(e)); });
+} else if (step === "css") {
+  // A style put in and taken back, as the page's body shows it each time.
+  var css = "body { outline: 3px solid rgb(0, 0, 255); }";
+  var outline = function (tabId) {
+    return chrome.scripting.executeScript({ target: { tabId: tabId }, func: function () { return getComputedStyle(document.body).outlineColor; } })
+      .then(function (r) { return r[0].result; });
+  };
+  chrome.tabs.query({ active: true }).then(function (tabs) {
+    var id = tabs[0].id, seen = [];
+    return chrome.scripting.insertCSS({ target: { tabId: id }, css: css })
+      .then(function () { return outline(id); }).then(function (c) { seen.push(c); })
+      .then(function () { return chrome.scripting.removeCSS({ target: { tabId: id }, css: css }); })
+      .then(function () { return outline(id); }).then(function (c) { seen.push(c); return seen; });
+  }).then(show, function (e) { show(failed(e)); });
 } else if (step === "create") {
   var opened = null;
   chrome.tabs.onUpdated.addListener(function (id, change, tab) {
