@@ -42,25 +42,17 @@
   }
 
   var onMessage = event(), onChanged = event(), onInstalled = event(), onStartup = event();
-  // Events the host fires by name (tabs.onUpdated, action.onClicked, ...).
-  var events = {};
-  function named(name) { return events[name] || (events[name] = event()); }
-  function fire(name, args) {
-    var ev = events[name];
-    if (!ev || !Array.isArray(args)) return;
-    ev._list.slice().forEach(function (f) { try { f.apply(null, args); } catch (e) { console.error(e); } });
-  }
-  var localChanged = event();
+  var areaChanged = { local: event(), sync: event(), session: event() };
 
   // A message for this world's listeners; the answer goes back to the host.
   function receive(d) {
     if (d.kind === "changed") {
       onChanged._list.slice().forEach(function (f) { try { f(d.changes, d.area); } catch (e) { console.error(e); } });
-      if (d.area === "local")
-        localChanged._list.slice().forEach(function (f) { try { f(d.changes); } catch (e) { console.error(e); } });
+      if (areaChanged[d.area])
+        areaChanged[d.area]._list.slice().forEach(function (f) { try { f(d.changes); } catch (e) { console.error(e); } });
       return;
     }
-    if (d.kind === "event") return fire(d.name, d.args);
+    if (receiveMore(d)) return;
     if (d.kind !== "message") return;
     var answered = false, waiting = false;
     function sendResponse(v) {
@@ -110,21 +102,29 @@
     onMessage: onMessage,
     onInstalled: onInstalled,
     onStartup: onStartup,
-    openOptionsPage: api("runtime.openOptionsPage"),
     getPlatformInfo: function (cb) { var v = { os: "linux", arch: "x86-64", nacl_arch: "x86-64" }; if (cb) cb(v); return Promise.resolve(v); },
   };
   Object.defineProperty(runtime, "lastError", { get: function () { return lastError; } });
 
-  var local = {
-    get: api("storage.get", function (keys) { return { keys: keys === undefined ? null : keys }; }),
-    set: api("storage.set", function (items) { return { items: items }; }),
-    remove: api("storage.remove", function (keys) { return { keys: keys }; }),
-    clear: api("storage.clear"),
-    getBytesInUse: function (k, cb) { var p = Promise.resolve(0); if (typeof k === "function") cb = k; if (cb) cb(0); return p; },
-    QUOTA_BYTES: 10485760,
-    onChanged: localChanged,
+  function storageArea(name, limits) {
+    var a = {
+      get: api("storage.get", function (keys) { return { area: name, keys: keys === undefined ? null : keys }; }),
+      set: api("storage.set", function (items) { return { area: name, items: items }; }),
+      remove: api("storage.remove", function (keys) { return { area: name, keys: keys }; }),
+      clear: api("storage.clear", function () { return { area: name }; }),
+      getBytesInUse: api("storage.getBytesInUse", function (keys) { return { area: name, keys: keys === undefined ? null : keys }; }),
+      onChanged: areaChanged[name],
+    };
+    Object.keys(limits).forEach(function (k) { a[k] = limits[k]; });
+    return a;
+  }
+  var storage = {
+    local: storageArea("local", { QUOTA_BYTES: 10485760 }),
+    sync: storageArea("sync", { QUOTA_BYTES: 102400, QUOTA_BYTES_PER_ITEM: 8192, MAX_ITEMS: 512,
+      MAX_WRITE_OPERATIONS_PER_HOUR: 1800, MAX_WRITE_OPERATIONS_PER_MINUTE: 120 }),
+    onChanged: onChanged,
   };
-  var storage = { local: local, onChanged: onChanged };
+  if (info.context === "page") storage.session = storageArea("session", { QUOTA_BYTES: 10485760 });
 
   var i18n = {
     getMessage: message,
@@ -219,6 +219,156 @@
       ContextType: { ALL: "all", PAGE: "page", SELECTION: "selection", LINK: "link" },
     };
     chrome.commands = { getAll: api("commands.getAll", null, true), onCommand: named("commands.onCommand") };
+  }
+
+  // ---- Ports, start-up events, alarms, notifications, permissions ----
+  var ports = {};  // the host's port number -> this world's Port
+  var onConnect = event(), onAlarm = event(), onNotifClicked = event(), onNotifClosed = event();
+  // (the tab and button events named earlier are kept)
+  var pageEvents = Object.assign(pageEvents || {}, { "runtime.onInstalled": onInstalled, "runtime.onStartup": onStartup, "alarms.onAlarm": onAlarm,
+    "notifications.onClicked": onNotifClicked, "notifications.onClosed": onNotifClosed });
+
+  // More events the host fires by name (tabs.onUpdated, action.onClicked, ...).
+  function named(name) {
+    pageEvents = pageEvents || {};
+    return pageEvents[name] || (pageEvents[name] = event());
+  }
+  function fire(ev, args) {
+    ev._list.slice().forEach(function (f) { try { f.apply(null, args); } catch (e) { console.error(e); } });
+  }
+  // One end of a channel. Until the host has given the opener's end its
+  // number, what it posts waits in order.
+  function makePort(name, sender) {
+    var onPortMessage = event(), onDisconnect = event();
+    var state = { id: null, open: true, queue: [] };
+    var port = {
+      name: name,
+      onMessage: onPortMessage,
+      onDisconnect: onDisconnect,
+      postMessage: function (m) {
+        if (!state.open) throw new Error("Attempting to use a disconnected port object");
+        var msg = m === undefined ? null : JSON.parse(JSON.stringify(m));
+        if (state.id === null) state.queue.push(msg);
+        else call("port.post", { port: state.id, message: msg }).catch(function () {});
+      },
+      disconnect: function () {
+        if (!state.open) return;
+        state.open = false;
+        if (state.id !== null) { delete ports[state.id]; call("port.disconnect", { port: state.id }).catch(function () {}); }
+      },
+    };
+    if (sender) port.sender = sender;
+    port._state = state;
+    port._closed = function (error) {
+      if (!state.open) return;
+      state.open = false;
+      delete ports[state.id];
+      lastError = error ? { message: error } : null;
+      try { fire(onDisconnect, [port]); } finally { lastError = null; }
+    };
+    port._bind = function (id) {
+      state.id = id;
+      ports[id] = port;
+      if (!state.open) return call("port.disconnect", { port: id }).catch(function () {});
+      state.queue.splice(0).forEach(function (msg) { call("port.post", { port: id, message: msg }).catch(function () {}); });
+    };
+    return port;
+  }
+  function connect(method, args, name) {
+    var port = makePort(name, null);
+    call(method, Object.assign({ name: name }, args)).then(function (r) { port._bind(r.port); },
+      function (e) { port._closed(String(e && e.message || e)); });
+    return port;
+  }
+  runtime.connect = function (a, b) {
+    var opts = typeof a === "object" && a !== null ? a : b;
+    if (typeof a === "string" && a !== info.id) {
+      var refused = makePort("", null);
+      setTimeout(function () { refused._closed("Could not establish connection. Receiving end does not exist."); }, 0);
+      return refused;
+    }
+    return connect("port.connect", {}, opts && typeof opts.name === "string" ? opts.name : "");
+  };
+  runtime.onConnect = onConnect;
+  if (chrome.tabs) {
+    chrome.tabs.connect = function (tabId, opts) {
+      return connect("port.connect", { tab: tabId }, opts && typeof opts.name === "string" ? opts.name : "");
+    };
+  }
+  function receiveMore(d) {
+    if (d.kind === "event") {
+      if (pageEvents[d.name]) fire(pageEvents[d.name], d.args || []);
+      return true;
+    }
+    if (d.kind === "connect") {
+      var port = makePort(d.name, d.sender);
+      port._state.id = d.port;
+      ports[d.port] = port;
+      fire(onConnect, [port]);
+      // A world with no listener takes no part in the channel.
+      if (!onConnect._list.length) port.disconnect();
+      return true;
+    }
+    if (d.kind === "portmsg") {
+      var p = ports[d.port];
+      if (p) fire(p.onMessage, [d.message, p]);
+      return true;
+    }
+    if (d.kind === "portclose") {
+      var q = ports[d.port];
+      if (q) q._closed(d.error || null);
+      return true;
+    }
+    return false;
+  }
+  // A page going away closes its ends at once; the host closes them too.
+  window.addEventListener("pagehide", function () {
+    Object.keys(ports).forEach(function (k) { ports[k].disconnect(); });
+  });
+
+  var perms = (info.manifest && Array.isArray(info.manifest.permissions)) ? info.manifest.permissions : [];
+  function valued(method, toArgs) { return api(method, toArgs, true); }
+  if (info.context === "page") {
+    runtime.openOptionsPage = api("runtime.openOptionsPage");
+    if (perms.indexOf("alarms") >= 0) {
+      chrome.alarms = {
+        create: valued("alarms.create", function (a, b) {
+          return typeof a === "string" || a === undefined || a === null ? { name: a === undefined ? null : a, info: b || null } : { name: null, info: a };
+        }),
+        get: valued("alarms.get", function (n) { return { name: n === undefined ? "" : n }; }),
+        getAll: valued("alarms.getAll", function () { return {}; }),
+        clear: valued("alarms.clear", function (n) { return { name: n === undefined ? "" : n }; }),
+        clearAll: valued("alarms.clearAll", function () { return {}; }),
+        onAlarm: onAlarm,
+      };
+    }
+    if (perms.indexOf("notifications") >= 0) {
+      chrome.notifications = {
+        create: valued("notifications.create", function (a, b) {
+          return typeof a === "string" ? { id: a, options: b || null } : { id: null, options: a || null };
+        }),
+        clear: valued("notifications.clear", function (n) { return { id: n }; }),
+        getAll: valued("notifications.getAll", function () { return {}; }),
+        onClicked: onNotifClicked,
+        onClosed: onNotifClosed,
+      };
+    }
+    chrome.permissions = {
+      contains: valued("permissions.contains", function (p) { return { request: p || {} }; }),
+      getAll: valued("permissions.getAll", function () { return {}; }),
+      request: valued("permissions.request", function (p) { return { request: p || {} }; }),
+      remove: valued("permissions.remove", function (p) { return { request: p || {} }; }),
+      onAdded: event(),
+      onRemoved: event(),
+    };
+    // Another view's window is out of reach in this engine: only the
+    // background page itself gets a window (its own).
+    chrome.extension.getBackgroundPage = function () { return info.background && location.pathname.replace(/^\/+/, "") === info.background ? window : null; };
+    runtime.getBackgroundPage = function (cb) {
+      var w = chrome.extension.getBackgroundPage();
+      if (cb) cb(w);
+      return Promise.resolve(w);
+    };
   }
   Object.defineProperty(window, "chrome", { value: chrome, writable: false, configurable: false, enumerable: false });
   Object.defineProperty(window, "browser", { value: chrome, writable: false, configurable: false, enumerable: false });

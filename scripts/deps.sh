@@ -27,6 +27,9 @@ packages=(
   fonts-wqy-microhei
   # the installer's desktop entry and the package's AppStream file, checked by the tests
   desktop-file-utils appstream
+  # the Debian package: cpack finds the program's library packages with
+  # dpkg-shlibdeps, which needs file to tell programs from data
+  dpkg-dev file binutils
   # page tests (Node's test runner over jsdom)
   nodejs
 )

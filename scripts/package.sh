@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package of vesk into build/ and checks it: the package
-# itself, its menu entry and its AppStream data.
+# Builds the Debian package of vesk into build/ (the program stripped, its
+# menu entry, icons and AppStream data) and checks it: its control data, the
+# files it installs, the menu entry and AppStream data validated, and the
+# installed program started on a page (tests/package/check_deb.sh).
+# Prints the package's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-scripts/build.sh
+# Only the package's path goes to the standard output.
+scripts/deps.sh >&2
+scripts/build.sh >&2
 (cd build && cpack -G DEB >/dev/null)
 deb=$(ls -t build/vesk_*.deb | head -1)
-dpkg-deb --info "$deb" >/dev/null
-check=$(mktemp -d)
-trap 'rm -rf "$check"' EXIT
-dpkg-deb -x "$deb" "$check"
-test -x "$check/usr/bin/vesk"
-desktop-file-validate "$check/usr/share/applications/vesk.desktop"
-appstreamcli validate --no-net "$check/usr/share/metainfo/io.github.k7mo.vesk.metainfo.xml"
-for s in 16 32 48 64 128 256; do test -s "$check/usr/share/icons/hicolor/${s}x${s}/apps/vesk.png"; done
+tests/package/check_deb.sh "$deb" >&2
 echo "$deb"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every
 # test: unit tests, engine tests and end-to-end tests (the GUI ones under
-# xvfb-run). Then a second build with ASan + UBSan runs the unit tests again,
-# and every fuzz target runs a short while on its corpus.
+# xvfb-run), and the Debian package built, unpacked, checked and started.
+# Then a second build with ASan + UBSan runs the unit tests again, and every
+# fuzz target runs a short while on its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -40,6 +41,9 @@ xvfb-run -a -s "-screen 0 1600x1000x24" python3 tests/e2e/run.py build/vesk
 
 echo "== sound tests (the real vesk beside a private PulseAudio server)"
 xvfb-run -a -s "-screen 0 1600x1000x24" tests/e2e/pulse_session.sh python3 tests/e2e/sound.py build/vesk
+
+echo "== Debian package (built from build/, unpacked, checked and started)"
+scripts/package.sh
 
 if [ "${VESK_SKIP_SANITIZE:-}" != "1" ]; then
   echo "== unit tests with ASan + UBSan"

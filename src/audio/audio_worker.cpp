@@ -30,9 +30,9 @@ void keep_only(Map& m, const std::set<std::uint32_t>& live) {
 }  // namespace
 
 AudioWorker::AudioWorker(SoundServer& server, std::string run_id, AudioCommand initial, Post post,
-                         std::function<void()> on_change)
+                         std::function<void()> on_change, std::function<Clock::time_point()> now)
     : server_(server), run_id_(std::move(run_id)), wanted_(std::move(initial)), post_(std::move(post)),
-      on_change_(std::move(on_change)) {}
+      on_change_(std::move(on_change)), now_(std::move(now)) {}
 
 void AudioWorker::command(const AudioCommand& c) {
   if (c.volume != wanted_.volume || c.mute != wanted_.mute) volume_done_.clear();
@@ -149,10 +149,18 @@ void AudioWorker::route(const SoundState& st, const std::vector<SoundStream>& ou
 
 void AudioWorker::apply_volume(const std::vector<SoundStream>& ours) {
   if (!connected_) return;
+  const unsigned volume = std::min(wanted_.volume, kMaxVolume);
+  const auto now = now_();
   for (const SoundStream& s : ours) {
-    if (volume_done_.contains(s.index)) continue;
-    const bool ok = server_.set_volume(s.index, std::min(wanted_.volume, kMaxVolume));
-    if (ok && server_.set_mute(s.index, wanted_.mute)) volume_done_.insert(s.index);
+    auto done = volume_done_.find(s.index);
+    if (done != volume_done_.end()) {
+      const bool as_set = s.volume == volume && s.mute == wanted_.mute;
+      const bool engines = now - done->second.at < kVolumeHold && done->second.repeats < kMaxVolumeRepeats;
+      if (as_set || !engines) continue;
+    }
+    if (!server_.set_volume(s.index, volume) || !server_.set_mute(s.index, wanted_.mute)) continue;
+    if (done == volume_done_.end()) volume_done_[s.index] = {now, 0};
+    else done->second = {now, done->second.repeats + 1};
   }
 }
 

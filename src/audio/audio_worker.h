@@ -8,7 +8,8 @@
 // they changed; adopt a device the person chose for vesk's streams in the
 // desktop's own mixer; route vesk's streams (a failed move is retried a few
 // times, then left until the person picks again); apply volume and mute
-// once per stream and setting. A chosen device that is gone is not
+// once per stream and setting (and again when the engine puts back its own
+// level in the first moments after). A chosen device that is gone is not
 // followed into silence: the streams play on the default until it returns.
 #include <chrono>
 #include <cstdint>
@@ -28,11 +29,20 @@ namespace vesk {
 // picks a device again.
 inline constexpr int kMaxRouteTries = 3;
 
+// The engine sets a stream's level itself as its media element starts or
+// echoes a change back, which can undo vesk's setting a moment after it was
+// applied. For this long after vesk set a stream, a level other than the
+// setting is the engine's and is set again (at most kMaxVolumeRepeats
+// times); later, it is the person's, in the desktop's mixer, and holds.
+inline constexpr std::chrono::milliseconds kVolumeHold{5000};
+inline constexpr int kMaxVolumeRepeats = 5;
+
 class AudioWorker {
  public:
   using Post = std::function<bool(UserEvent)>;
+  using Clock = std::chrono::steady_clock;
   AudioWorker(SoundServer& server, std::string run_id, AudioCommand initial, Post post,
-              std::function<void()> on_change);
+              std::function<void()> on_change, std::function<Clock::time_point()> now = Clock::now);
 
   // True when the server answered.
   bool pass();
@@ -48,6 +58,10 @@ class AudioWorker {
     std::string target;
     int count = 0;
   };
+  struct VolumeSet {
+    Clock::time_point at;  // when vesk last set it
+    int repeats = 0;       // how often it was set again since the setting came
+  };
   void lost();
   void report(const AudioDevices& now);
   void adopt(const SoundState& st, const std::vector<SoundStream>& ours);
@@ -59,13 +73,14 @@ class AudioWorker {
   AudioCommand wanted_;
   Post post_;
   std::function<void()> on_change_;
+  std::function<Clock::time_point()> now_;
   bool connected_ = false;
   // stream → the device it was last seen on, as vesk left it or as the
   // server put it for a reason of its own (a device gone, the default moved).
   std::map<std::uint32_t, std::string> routed_;
   std::map<std::uint32_t, Tries> tries_;
-  // Streams that have the current volume and mute.
-  std::set<std::uint32_t> volume_done_;
+  // Streams that were given the current volume and mute.
+  std::map<std::uint32_t, VolumeSet> volume_done_;
   std::optional<AudioDevices> last_report_;
 };
 

@@ -24,6 +24,15 @@ std::vector<std::string> keys_of(const Json& k) {
 
 }  // namespace
 
+fs::path extension_side_file(const fs::path& storage_file, std::string_view what) {
+  fs::path f = storage_file;
+  return f.replace_filename(storage_file.stem().string() + "." + std::string(what) + ".json");
+}
+
+std::size_t item_bytes(const std::string& key, const Json& value) {
+  return key.size() + value.dump(-1, ' ', false, Json::error_handler_t::replace).size();
+}
+
 fs::path extension_storage_dir(const fs::path& data_root) { return data_root / "donnees-extensions"; }
 
 fs::path extension_storage_file(const fs::path& data_root, std::string_view id) {
@@ -33,6 +42,7 @@ fs::path extension_storage_file(const fs::path& data_root, std::string_view id) 
 void ExtensionStorage::read() {
   if (read_) return;
   read_ = true;
+  if (file_.empty()) return;
   // A file that cannot be read at all is moved aside by read_user_file; one
   // that reads but is not an object is copied aside before the next write
   // replaces it.
@@ -53,17 +63,31 @@ Json ExtensionStorage::get(const Json& keys) {
   return out;
 }
 
+std::size_t ExtensionStorage::bytes_in_use(const Json& keys) {
+  read();
+  std::size_t total = 0;
+  if (keys.is_null()) {
+    for (auto i = data_.begin(); i != data_.end(); ++i) total += item_bytes(i.key(), *i);
+    return total;
+  }
+  for (const std::string& key : keys_of(keys))
+    if (data_.contains(key)) total += item_bytes(key, data_[key]);
+  return total;
+}
+
 Result<Json> ExtensionStorage::set(const Json& items) {
   if (!items.is_object()) return fail("storage.set wants an object.");
   read();
   Json next = data_, changes = Json::object();
   for (auto i = items.begin(); i != items.end(); ++i) {
+    if (quota_.per_item && item_bytes(i.key(), *i) > quota_.per_item)
+      return fail("QUOTA_BYTES_PER_ITEM quota exceeded");
     Json change = {{"newValue", *i}};
     if (next.contains(i.key())) change["oldValue"] = next[i.key()];
     next[i.key()] = *i;
     changes[i.key()] = std::move(change);
   }
-  return commit(std::move(next), std::move(changes));
+  return commit(std::move(next), std::move(changes), true);
 }
 
 Result<Json> ExtensionStorage::remove(const Json& keys) {
@@ -74,7 +98,7 @@ Result<Json> ExtensionStorage::remove(const Json& keys) {
       changes[key] = {{"oldValue", next[key]}};
       next.erase(key);
     }
-  return commit(std::move(next), std::move(changes));
+  return commit(std::move(next), std::move(changes), false);
 }
 
 Result<Json> ExtensionStorage::clear() {
@@ -83,10 +107,21 @@ Result<Json> ExtensionStorage::clear() {
   return remove(every);
 }
 
-Result<Json> ExtensionStorage::commit(Json next, Json changes) {
+// Only a write that adds is held to the quotas: removing always goes
+// through, even from an area already past them.
+Result<Json> ExtensionStorage::commit(Json next, Json changes, bool adds) {
   if (changes.empty()) return changes;
+  if (adds) {
+    std::size_t total = 0;
+    for (auto i = next.begin(); i != next.end(); ++i) total += item_bytes(i.key(), *i);
+    if (quota_.bytes && total > quota_.bytes) return fail("QUOTA_BYTES quota exceeded");
+    if (quota_.max_items && next.size() > quota_.max_items) return fail("MAX_ITEMS quota exceeded");
+  }
+  if (file_.empty()) {
+    data_ = std::move(next);
+    return changes;
+  }
   std::string text = next.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (text.size() > kStorageQuota) return fail("QUOTA_BYTES quota exceeded");
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
   if (!write_file_atomic(file_, text)) return fail("Storage could not be written.");

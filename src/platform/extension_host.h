@@ -5,6 +5,7 @@
 // and styles in a script world of their own, their background page, and the
 // extension API, every call checked against the caller's extension.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,10 @@ class ExtensionHost {
   // Switches a loaded extension's scripts and background on or off.
   virtual void enable(const std::string& id, bool on) = 0;
   virtual void remove(const std::string& id) = 0;
+  // While held, backgrounds wait to start (a starting browser's first page
+  // loads with the machine to itself); one starts at once when a message
+  // is sent to it. Released, every waiting one starts.
+  virtual void hold_backgrounds(bool held) = 0;
   // The id extensions know a page view by (tabs.*, a message's sender),
   // when the view runs their content scripts.
   virtual std::optional<unsigned> tab_id(View& view) = 0;
@@ -86,6 +91,9 @@ class ExtensionHost {
   // The person pressed the shortcut of the extension's command `name`:
   // commands.onCommand in its pages.
   virtual void command(const std::string& id, const std::string& name) { (void)id, (void)name; }
+  // What runtime.openOptionsPage asks of the browser: open that
+  // extension's options page (called from the main loop, never inside a call).
+  virtual void set_open_options(std::function<void(const std::string& id)> open) = 0;
 };
 
 // The address of one of an extension's pages.

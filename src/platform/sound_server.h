@@ -32,6 +32,8 @@ struct SoundStream {
   std::uint32_t index = 0;  // the server's handle, valid for this connection
   std::string device;       // id of the device it plays on
   std::string run_id;       // the run id it carries; "" when none
+  unsigned volume = 100;    // in percent of its normal level, as the mixer shows it
+  bool mute = false;
 };
 
 struct SoundState {

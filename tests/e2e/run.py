@@ -780,17 +780,19 @@ class VeskCase(unittest.TestCase):
         w, h, x, y = (int(v) for v in out)
         return x + w // 2, top + y + h // 2
 
-    def test_an_unpacked_extension_pinned_in_the_bar_paints_the_page_from_its_popup(self):
-        """Loaded from the panel, switched off and on again, pinned: its
-        popup opens under the bar, asks for the active tab and has the
-        page's content script paint it blue."""
+    def installed_extensions(self):
+        extensions = os.path.join(self.dir, "Vesk-data", "extensions")
+        return os.listdir(extensions) if os.path.isdir(extensions) else []
+
+    def load_unpacked(self, name):
+        """Starts vesk on its Extensions page and loads the test extension
+        `name` (tests/data/extensions) through the panel's folder dialog."""
         with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), "w") as f:
             f.write('{"first_run_done": true}')
-        folder = os.path.join(self.dir, "painter")
+        folder = os.path.join(self.dir, name)
         shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "extensions",
-                                     "painter"), folder)
-        extensions = os.path.join(self.dir, "Vesk-data", "extensions")
-        self.start("vesk://ext")
+                                     name), folder)
+        p = self.start("vesk://ext")
         self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30))
         self.settled("panel-ext", least=2)
         self.click_at(508, 444)  # "Charger un dossier (développeur)…"
@@ -799,9 +801,15 @@ class VeskCase(unittest.TestCase):
         self.keys("ctrl+l")
         self.type_text(folder)
         self.keys("Return")
-        self.assertTrue(wait_for(lambda: os.path.isdir(extensions) and len(os.listdir(extensions)) == 1, 20),
-                        "the folder was not loaded")
+        self.assertTrue(wait_for(lambda: len(self.installed_extensions()) == 1, 20), "the folder was not loaded")
         self.settled("loaded", least=1)
+        return p
+
+    def test_an_unpacked_extension_pinned_in_the_bar_paints_the_page_from_its_popup(self):
+        """Loaded from the panel, switched off and on again, pinned: its
+        popup opens under the bar, asks for the active tab and has the
+        page's content script paint it blue."""
+        self.load_unpacked("painter")
         def settings():
             with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), encoding="utf-8") as f:
                 return json.load(f)
@@ -832,6 +840,59 @@ class VeskCase(unittest.TestCase):
         shutil.copy(self.shot("popup"), os.path.join(tempfile.gettempdir(), "vesk-popup.png"))
         self.click_at(*popup)
         self.assertTrue(self.shows("#3366ff", "painted", 15), "the popup's button did not paint the page")
+
+    @unittest.skipUnless(localhost_is_loopback(), "this machine does not resolve localhost to a loopback address")
+    def test_an_extension_kept_to_one_site_runs_there_only_and_once_removed_is_gone_after_a_restart(self):
+        """Its content script paints every page of 127.0.0.1 and localhost
+        blue; kept to 127.0.0.1 in its details, it paints that site only;
+        removed, it is gone from the folder and from pages after a restart."""
+        first = self.load_unpacked("tinter")
+        [ext_id] = self.installed_extensions()
+        def kept_to():
+            with open(os.path.join(self.dir, "Vesk-data", "reglages.json"), encoding="utf-8") as f:
+                return json.load(f).get("ext_sites", {}).get(ext_id)
+        self.click_at(1047, 435)  # "Détails et accès aux sites"
+        self.settled("details", least=1)
+        self.click_at(562, 665)  # "Seulement certains sites"
+        self.assertTrue(wait_for(lambda: kept_to() == [], 10), "not kept to chosen sites")
+        self.settled("some", least=1)
+        self.click_at(714, 726)  # "Ajouter un site"
+        self.type_text("127.0.0.1")
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: kept_to() == ["127.0.0.1"], 10), f"the site was not added: {kept_to()}")
+        port = self.server.server_address[1]
+        def visit(address, name):
+            self.keys("ctrl+l")
+            self.type_text(address)
+            self.keys("Return")
+            time.sleep(1)
+            return self.shot(name)
+        self.assertTrue(wait_for(lambda: share_of_colour(visit(self.base + "/green", "kept"), "#3366ff") > 0.4, 30),
+                        "the content script did not run on the site it was kept to")
+        visit(f"http://localhost:{port}/green", "other")
+        self.assertTrue(self.shows("#22aa66", "other", 30), "the other site's page did not show")
+        time.sleep(1.5)  # time enough for a content script to paint it
+        self.assertLess(share_of_colour(self.shot("other-later"), "#3366ff"), 0.01,
+                        "the content script ran on a site it was not kept to")
+
+        # Removed from the panel, it is gone, and stays gone after a restart.
+        self.keys("ctrl+l")
+        self.type_text("vesk://ext")
+        self.keys("Return")
+        self.settled("panel-again", least=1.5)
+        self.click_at(1107, 435)  # its remove cross
+        self.settled("sure", least=0.5)
+        self.click_at(1100, 435)  # "Sûr ?", where the cross was
+
+        self.assertTrue(wait_for(lambda: self.installed_extensions() == [], 10), "the extension was not removed")
+        self.close_window(first)
+        self.start(self.base + "/green")
+        self.assertTrue(self.shows("#22aa66", "restarted", 30))
+        time.sleep(1.5)
+        self.assertLess(share_of_colour(self.shot("restarted-later"), "#3366ff"), 0.01,
+                        "the removed extension still runs after a restart")
+        self.assertEqual(self.installed_extensions(), [])
+        self.assertIsNone(kept_to())
 
     def test_shows_the_address_from_the_command_line(self):
         self.start(self.base + "/green")
@@ -1292,6 +1353,122 @@ class VeskCase(unittest.TestCase):
         self.assertIn(made, self.archives())
         with zipfile.ZipFile(os.path.join(self.dir, "Vesk-data", "sauvegardes", before[0])) as z:
             self.assertEqual(json.loads(z.read("reglages.json"))["theme"], "papier")
+
+    # The vault's page in the settings column, the add form's site field
+    # under one login, "Avec le coffre" of the restore choice, and the part
+    # of the vault page that shows the search field (with its count) and the
+    # first logins.
+    PANEL_VAULT = (139, 420)
+    VAULT_SITE_UNDER_ONE = (587, 358)
+    BACKUP_RESTORE_WITH_VAULT = (990, 477)
+    VAULT_LIST = (400, 215, 740, 100)
+
+    def vault_bytes(self):
+        with open(os.path.join(self.dir, "Vesk-data", "coffre.vesk"), "rb") as f:
+            return f.read()
+
+    def add_login(self, site, user, password):
+        """In the vault page's add form, whose site field has the focus."""
+        before = self.vault_bytes()
+        self.type_text(site)
+        self.keys("Tab")
+        self.type_text(user)
+        self.keys("Tab")
+        self.type_text(password)
+        self.keys("Return")
+        self.assertTrue(wait_for(lambda: self.vault_bytes() != before, 10), "the login was not saved")
+
+    def test_a_backup_with_the_vault_brings_back_the_theme_a_favourite_and_the_vault(self):
+        self.addCleanup(self.kill_running_copies)
+        data = os.path.join(self.dir, "Vesk-data")
+        password = "cheval-batterie-9"
+        with open(os.path.join(data, "reglages.json"), "w") as f:
+            f.write('{"lang": "fr", "theme": "rose", "backup_auto": false}')  # only the test's backups
+        green = self.base + "/green"
+        p = self.start(green)
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        self.click_content()
+        self.keys("ctrl+d")
+        self.assertTrue(wait_for(lambda: any(f["url"] == green and f["star"] for f in self.favourites()), 10),
+                        "Ctrl+D starred nothing")
+        saved_favourites = self.favourites()
+        p.kill()
+        p.wait()
+        time.sleep(1)
+        # A vault with one login, as its page shows it open.
+        p = self.create_vault(password)
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(data, "coffre.vesk")), 20), "no vault file")
+        time.sleep(1)
+        self.click_at(587, 326)
+        self.add_login("example.org", "ana", "mot-de-passe-du-site")
+        one_login = self.settled("vault-one-login", least=1)
+        backed_up_vault = self.vault_bytes()
+        # The backup, with the vault (the page's switch is on by default).
+        self.click_at(*self.PANEL_BACKUP)
+        self.settled("backup-page", least=1)
+        self.click_at(*self.BACKUP_CREATE)
+        self.assertTrue(wait_for(lambda: len(self.archives()) == 1, 30), "no backup was made")
+        made = self.archives()[0]
+        with zipfile.ZipFile(os.path.join(data, "sauvegardes", made)) as z:
+            self.assertEqual(z.read("coffre.vesk"), backed_up_vault)
+            self.assertTrue(json.loads(z.read("sauvegarde.json"))["vault"])
+        # Then all three change: the theme, a second login, a second favourite.
+        self.click_at(*self.PANEL_APPEARANCE)
+        self.settled("appearance", least=1)
+        self.click_at(*self.THEME_PAPIER)
+        self.assertTrue(wait_for(lambda: self.theme_on_disk() == "papier", 10), "the theme did not change")
+        self.click_at(*self.PANEL_VAULT)
+        self.settled("vault-again", least=1)
+        self.click_at(*self.VAULT_SITE_UNDER_ONE)
+        self.add_login("autre.example", "bob", "un-autre-secret")
+        two_logins = self.settled("vault-two-logins", least=1)
+        changed_vault = self.vault_bytes()
+        self.assertGreater(self.changed(one_login, two_logins, *self.VAULT_LIST), 2000,
+                           "the second login does not show")
+        self.new_tab("ctrl+t", (), "start")
+        port = self.base.rsplit(":", 1)[1]
+        self.type_text("localhost:%s/purple" % port)
+        self.keys("Return")
+        self.assertTrue(self.shows("#8822aa", "purple"), "the purple page did not open")
+        self.click_content()
+        self.keys("ctrl+d")
+        self.assertTrue(wait_for(lambda: len(self.favourites()) == len(saved_favourites) + 1, 10),
+                        "the second favourite was not added")
+        # The restore with the vault, from the backup page.
+        self.keys("ctrl+l")
+        self.type_text("vesk://sauvegarde")
+        self.keys("Return")
+        self.settled("restore-page", least=2)
+        self.click_at(*self.BACKUP_FIRST_RESTORE)
+        time.sleep(1)
+        self.shot("restore-asked")
+        self.click_at(*self.BACKUP_RESTORE_WITH_VAULT)
+        p.wait(timeout=30)
+        self.assertTrue(wait_for(lambda: self.running_copies(), 30), "vesk did not start again")
+        self.assertTrue(wait_for(lambda: self.window_geometry() is not None, 30), "no window after the restart")
+        self.assertEqual(self.theme_on_disk(), "rose")
+        # (Whether an icon was looked for may change in the meantime.)
+        marks = lambda favs: [(f["url"], f["star"], f["home"]) for f in favs]
+        self.assertEqual(marks(self.favourites()), marks(saved_favourites))
+        self.assertEqual(self.vault_bytes(), backed_up_vault)
+        # The safety backup holds all three as they were just before.
+        before = [n for n in self.archives() if n.startswith("vesk-avant-")]
+        self.assertEqual(len(before), 1, self.archives())
+        with zipfile.ZipFile(os.path.join(data, "sauvegardes", before[0])) as z:
+            self.assertEqual(json.loads(z.read("reglages.json"))["theme"], "papier")
+            self.assertEqual(len(json.loads(z.read("favoris.json"))["list"]), len(saved_favourites) + 1)
+            self.assertEqual(z.read("coffre.vesk"), changed_vault)
+        # Started again, the restored vault opens with its password and
+        # shows the one login it had.
+        self.kill_running_copies()
+        self.assertTrue(wait_for(lambda: not self.running_copies(), 10))
+        self.open_vault_page("locked-after-restore")
+        self.type_text(password)
+        self.keys("Return")
+        opened = self.settled("opened-after-restore", least=2)
+        self.assertLess(self.changed(one_login, opened, *self.VAULT_LIST), 300,
+                        "the restored vault does not show its one login")
+        self.assertGreater(self.changed(two_logins, opened, *self.VAULT_LIST), 2000)
 
 
     # The installer's own places under a home, links not followed.

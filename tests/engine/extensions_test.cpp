@@ -95,6 +95,20 @@ TEST_F(ExtensionsEngine, ContentScriptRunsInItsWorldTalksToItsBackgroundAndKeeps
   EXPECT_TRUE(fs::exists(root / "storage" / (std::string(kId) + ".json")));
 }
 
+// While the browser starts, backgrounds wait; a content script's message
+// wakes its extension's and has its answer.
+TEST_F(ExtensionsEngine, AHeldBackBackgroundIsWokenByAMessageToIt) {
+  context->extensions().hold_backgrounds(true);
+  ASSERT_TRUE(context->extensions().add(load(true)));
+  std::string title;
+  int loaded = 0;
+  View* v = page(title, loaded);
+  v->load_url(server.base() + "/page");
+  ASSERT_TRUE(spin_until([&] { return title.starts_with("ext"); }, 20000)) << title;
+  EXPECT_EQ(title, R"(ext:undefined:{"pong":2,"tab":true}:/page:Marqueur:true)");
+  context->extensions().hold_backgrounds(false);  // nothing left waiting: nothing happens
+}
+
 TEST_F(ExtensionsEngine, APageReachesNeitherTheApiNorThePrivateFiles) {
   ASSERT_TRUE(context->extensions().add(load(true)));
   std::string title;

@@ -5,6 +5,7 @@
 #include "extensions/extension_id.h"
 #include "extensions/extension_storage.h"
 #include "extensions/installed.h"
+#include "main/extensions/ext_popup.h"
 #include "settings/i18n/language.h"
 
 namespace vesk {
@@ -71,6 +72,7 @@ void forget_installed(AppState& s) { s.extensions.installed.reset(); }
 
 void load_installed_extensions(AppState& s) {
   if (!s.web) return;
+  s.web->extensions().set_open_options([&s](const std::string& id) { open_options_page(s, id); });
   for (const ExtensionInfo& e : installed_extensions(s))
     (void)add_to_runtime(s, e.id, e.dir, !s.settings.disabled_exts.contains(e.id));
 }

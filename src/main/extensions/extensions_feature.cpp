@@ -7,6 +7,7 @@
 #include "extensions/details.h"
 #include "extensions/ext_folders.h"
 #include "extensions/extension_id.h"
+#include "extensions/extension_storage.h"
 #include "extensions/installed.h"
 #include "extensions/package_fetch.h"
 #include "extensions/site_access.h"
@@ -15,6 +16,7 @@
 #include "main/extensions/ext_commands.h"
 #include "main/extensions/ext_popup.h"
 #include "main/extensions/ext_tabs.h"
+#include "main/app/shell_feature.h"
 #include "main/extensions/ext_runtime.h"
 #include "main/ipc/toast.h"
 #include "main/state/snapshots.h"
@@ -130,6 +132,8 @@ void cmd_del(AppState& s, const IpcMessage& m) {
   std::error_code ec;
   fs::remove_all(ext_dir(s) / (id + ".upd"), ec);
   fs::remove(extension_storage_file(s, id), ec);
+  // Its storage.sync, alarms and install record: installed again, it starts afresh.
+  for (const char* side : {"sync", "alarms", "install"}) fs::remove(extension_side_file(extension_storage_file(s, id), side), ec);
   auto& e = ext(s);
   e.msg = removed ? "Extension supprimée." : kFailed + removed.error();
   s.settings.disabled_exts.erase(id);
@@ -367,7 +371,15 @@ void folder_chosen(AppState& s, const FileChosen& chosen) {
   installed_one(s, imported->string());
 }
 
+void release_backgrounds(AppState& s) {
+  if (!ext(s).backgrounds_due) return;
+  ext(s).backgrounds_due.reset();
+  if (s.web) s.web->extensions().hold_backgrounds(false);
+}
+
 void on_event(AppState& s, UserEvent& event) {
+  if (auto* load = std::get_if<PageLoad>(&event); load && !load->started) return release_backgrounds(s);
+  if (std::holds_alternative<LoadFailed>(event)) return release_backgrounds(s);
   if (auto* e = std::get_if<ExtInstalled>(&event)) return batch_result(s, *e);
   if (auto* e = std::get_if<StoreResults>(&event)) {
     if (e->query != ext(s).query) return;
@@ -445,6 +457,10 @@ void panel_section(AppState& s, OrderedJson& j) {
 void start(AppState& s) {
   if (auto origin = s.platform->system().env(kStoreOriginVariable))
     if (auto local = loopback_store_endpoints(*origin)) ext(s).endpoints = *local;
+  if (s.web) {
+    s.web->extensions().hold_backgrounds(true);
+    ext(s).backgrounds_due = s.platform->loop().now() + kBarAtLatest;
+  }
   load_installed_extensions(s);
   connect_extension_tabs(s);
   ext(s).defaults_due = !s.settings.first_run_done;
@@ -453,7 +469,7 @@ void start(AppState& s) {
 constexpr Millis kDefaultsRetry{1000};
 
 // The default extensions of the first start, once the browser runs.
-std::optional<TimePoint> timer(AppState& s, TimePoint now) {
+std::optional<TimePoint> ask_for_defaults(AppState& s, TimePoint now) {
   auto& e = ext(s);
   if (!e.defaults_due) return std::nullopt;
   if (e.busy) return now + kDefaultsRetry;  // one install batch at a time
@@ -470,6 +486,14 @@ std::optional<TimePoint> timer(AppState& s, TimePoint now) {
   e.defaults_batch = true;
   e.defaults_reached = false;
   return std::nullopt;
+}
+
+std::optional<TimePoint> timer(AppState& s, TimePoint now) {
+  auto& due = ext(s).backgrounds_due;
+  if (due && now >= *due) release_backgrounds(s);
+  std::optional<TimePoint> next = ask_for_defaults(s, now);
+  if (due) next = next ? std::min(*next, *due) : *due;
+  return next;
 }
 
 }  // namespace

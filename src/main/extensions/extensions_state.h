@@ -49,6 +49,9 @@ struct ExtensionsState {
   bool defaults_due = false;
   bool defaults_batch = false;
   bool defaults_reached = false;
+  // Until the first page has loaded (or this time has come), extensions'
+  // backgrounds wait: ten of them starting beside it would slow it down.
+  std::optional<TimePoint> backgrounds_due;
   // Where the store is; tests point it at a loopback server.
   StoreEndpoints endpoints = default_store_endpoints();
 };

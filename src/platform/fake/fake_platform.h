@@ -200,7 +200,11 @@ class FakeExtensionHost final : public ExtensionHost {
   ExtensionTabs* tabs = nullptr;  // the core's tab list, as the host reads it
   int tab_changes = 0;
   std::vector<std::string> clicks;
+  void hold_backgrounds(bool on) override { held = on; }
+  void set_open_options(std::function<void(const std::string&)> open) override { open_options = std::move(open); }
+  std::function<void(const std::string&)> open_options;  // what an extension's openOptionsPage calls
   std::vector<ExtensionLoad> adds;
+  bool held = false;
   std::vector<std::pair<std::string, bool>> enables;
   std::vector<std::string> removes;
   std::map<std::string, bool> loaded;  // id → enabled

@@ -46,7 +46,12 @@ bool FakeSoundServer::connect(std::function<void()> changed) {
 std::optional<SoundState> FakeSoundServer::read() {
   std::lock_guard lock(sound_->mu);
   if (!live()) return std::nullopt;
-  return sound_->state;
+  SoundState st = sound_->state;
+  for (SoundStream& s : st.streams) {
+    if (auto v = sound_->volume.find(s.index); v != sound_->volume.end()) s.volume = v->second;
+    if (auto m = sound_->mute.find(s.index); m != sound_->mute.end()) s.mute = m->second;
+  }
+  return st;
 }
 
 bool FakeSoundServer::move(std::uint32_t stream, const std::string& device) {

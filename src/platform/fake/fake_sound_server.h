@@ -25,7 +25,9 @@ struct FakeSound {
   int releases = 0;
   std::optional<StreamLabel> label;
   std::vector<std::pair<std::uint32_t, std::string>> moves;  // every move asked
-  std::map<std::uint32_t, unsigned> volume;                  // last volume set per stream
+  // Each stream's volume and mute, as vesk set them or as a test sets them
+  // in the mixer's or the engine's place; read() reports them.
+  std::map<std::uint32_t, unsigned> volume;
   std::map<std::uint32_t, bool> mute;
   std::vector<std::uint32_t> volume_calls;
   std::function<void()> changed;

@@ -8,6 +8,8 @@
 
 namespace vesk::gtk {
 
+using namespace ext_detail;
+
 namespace {
 
 constexpr std::size_t kMaxItems = 1000;
@@ -137,10 +139,7 @@ void GtkExtensionHost::menu_clicked(WebKitWebView* view, const std::string& id, 
                              .title = title ? title : ""};
               tab = tab_object(facts, may_see_tab_details(e->second->manifest, e->second->load.sites, facts.url));
             }
-        std::string script =
-            receive_script({{"kind", "event"}, {"name", "contextMenus.onClicked"}, {"args", Json::array({p->info, tab})}});
-        for (auto& a : host.attached_)
-          if (a->page_of == p->id) host.deliver(*a, "", script);
+        host.fire_event(*e->second, "contextMenus.onClicked", Json::array({p->info, tab}));
       },
       pending);
 }

@@ -13,6 +13,8 @@
 
 namespace vesk::gtk {
 
+using namespace ext_detail;
+
 namespace {
 
 constexpr const char* kNoAccess =
@@ -126,12 +128,8 @@ void GtkExtensionHost::unwatch_tab(WebKitWebView* view) {
 
 // Tells each running extension's pages (its background first of all).
 void GtkExtensionHost::tab_event(const std::string& name, const std::function<Json(Extension&)>& args) {
-  for (auto& [id, e] : extensions_) {
-    if (!e->running) continue;
-    std::string script = receive_script({{"kind", "event"}, {"name", name}, {"args", args(*e)}});
-    for (auto& a : attached_)
-      if (a->page_of == id) deliver(*a, "", script);
-  }
+  for (auto& [id, e] : extensions_)
+    if (e->running) fire_event(*e, name, args(*e));
 }
 
 namespace {
@@ -487,9 +485,7 @@ void GtkExtensionHost::fire_with_tab(const std::string& id, const std::string& e
       tab = tab_object(facts, may_see_tab_details(e.manifest, e.load.sites, facts.url));
     }
   args.push_back(tab);
-  std::string script = receive_script({{"kind", "event"}, {"name", event}, {"args", args}});
-  for (auto& a : attached_)
-    if (a->page_of == id) deliver(*a, "", script);
+  fire_event(e, event, args);
 }
 
 }  // namespace vesk::gtk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "extensions/api_permissions.h"
 #include "extensions/commands.h"
 #include "extensions/content_scripts.h"
 #include "extensions/ext_files.h"
@@ -19,13 +20,9 @@
 
 namespace vesk::gtk {
 
+using namespace ext_detail;
+
 namespace {
-
-constexpr std::size_t kMaxCallBytes = std::size_t(16) << 20;
-constexpr const char* kNoReceiver = "Could not establish connection. Receiving end does not exist.";
-constexpr const char* kPortClosed = "The message port closed before a response was received.";
-constexpr const char* kInvalidated = "Extension context invalidated.";
-
 
 void answer(WebKitURISchemeRequest* request, int status, const std::string& type, const std::string& body,
             bool cross_origin) {
@@ -35,29 +32,13 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& type
   finish_scheme_request(request, status, headers, body);
 }
 
-}  // namespace
-
-// A message waiting for its answer: only the views it went to, in the
-// world it went to, may give it.
-struct GtkExtensionHost::Pending {
-  WebKitScriptMessageReply* reply = nullptr;
-  GObjectPtr<JSCContext> ctx;        // the sender's call: its answer's value is made there
-  std::string id;                    // the extension whose message it is
-  const Attached* from = nullptr;
-  std::vector<const Attached*> to;   // the receivers that have not answered yet
-  ~Pending() {
-    if (reply) webkit_script_message_reply_unref(reply);
-  }
-};
-
-namespace {
-
 // The extension API for one of its worlds: "content" (its content scripts)
 // or "page" (its own pages).
 std::string api_script(const GtkExtensionHost::Extension& e, const char* context) {
   const std::string& id = e.load.id;
   Json info = {{"id", id}, {"handler", handler_of(id)}, {"manifest", e.manifest}, {"messages", e.messages},
-               {"ui", e.load.language.empty() ? "en" : e.load.language}, {"context", context}};
+               {"ui", e.load.language.empty() ? "en" : e.load.language}, {"context", context},
+               {"background", background_page_path(e.manifest).value_or("")}};
   return "(function (__veskExtInfo) {\n" + std::string(embedded("extension_api.js")) + "\n})(" +
          json_for_script(info) + ");";
 }
@@ -72,9 +53,15 @@ GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_vie
   WebKitSecurityManager* sm = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(sm, kExtensionScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, kExtensionScheme);
+  ExtNotifications::on_click([this](const std::string& id, const std::string& notification) {
+    auto it = extensions_.find(id);
+    if (it != extensions_.end() && it->second->running)
+      fire_event(*it->second, "notifications.onClicked", Json::array({notification}));
+  });
 }
 
 GtkExtensionHost::~GtkExtensionHost() {
+  ExtNotifications::on_click(nullptr);
   tabs_ = nullptr;
   for (auto& [n, t] : seen_)
     for (gulong g : t->signals) g_signal_handler_disconnect(t->attached->view, g);
@@ -94,6 +81,10 @@ Result<std::string> GtkExtensionHost::add(const ExtensionLoad& load) {
   e->manifest = std::move(*manifest);
   e->messages = read_messages(load.dir, message_languages(e->manifest, load.language));
   e->storage = std::make_unique<ExtensionStorage>(load.storage_file);
+  fs::path sync_file = load.storage_file.empty() ? fs::path() : extension_side_file(load.storage_file, "sync");
+  e->sync = std::make_unique<ExtensionStorage>(sync_file, kSyncQuota);
+  e->session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);
+  prepare_start(*e);
   extensions_[load.id] = std::move(e);
   if (load.enabled) enable(load.id, true);
   return load.id;
@@ -138,9 +129,15 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     build_content(e);
     for (auto& a : attached_)
       if (a->page_of.empty()) link(e, *a);
-    start_background(e);
+    if (backgrounds_held_) e.background_waits = true;
+    else start_background(e);
+    start_alarms(e);
   } else {
+    e.alarms.reset();
+    e.notifications.reset();
+    e.session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);
     e.background.reset();
+    e.background_waits = false;
     for (auto& a : attached_)
       if (a->page_of.empty()) unlink(e, *a);
     e.scripts.clear();
@@ -167,7 +164,22 @@ std::optional<unsigned> GtkExtensionHost::tab_id(View& view) {
   return std::nullopt;
 }
 
+void GtkExtensionHost::hold_backgrounds(bool held) {
+  backgrounds_held_ = held;
+  if (held) return;
+  for (auto& [id, e] : extensions_)
+    if (e->background_waits) start_background(*e);
+}
+
+// A background still held back is woken by what is sent to it (a message,
+// a port, an event): it takes it once its document has loaded.
+void GtkExtensionHost::wake_background(const std::string& id) {
+  auto it = extensions_.find(id);
+  if (it != extensions_.end() && it->second->background_waits) start_background(*it->second);
+}
+
 void GtkExtensionHost::start_background(Extension& e) {
+  e.background_waits = false;
   auto page = background_page_path(e.manifest);
   if (!page || !make_view_) return;
   ViewSpec options;
@@ -179,6 +191,14 @@ void GtkExtensionHost::start_background(Extension& e) {
   if (!view) return;
   (*view)->load_url(extension_page_url(e.load.id, *page));
   e.background = std::move(*view);
+  // Its page is attached now: the event waits there until it has loaded.
+  if (auto start = std::exchange(e.start_event, std::nullopt)) {
+    WebKitWebView* web = engine_view_of(*e.background);
+    for (auto& a : attached_)
+      if (a->view == web)
+        deliver(*a, "", receive_script({{"kind", "event"}, {"name", start->first},
+                                        {"args", start->second.is_null() ? Json::array() : Json::array({start->second})}}));
+  }
 }
 
 void GtkExtensionHost::attach_content(WebKitWebView* view, WebKitUserContentManager* ucm) {
@@ -186,6 +206,8 @@ void GtkExtensionHost::attach_content(WebKitWebView* view, WebKitUserContentMana
   a->view = view;
   a->ucm = GObjectPtr<WebKitUserContentManager>::ref(ucm);
   a->serial = next_serial_++;
+  a->host = this;
+  a->commit_signal = g_signal_connect(view, "load-changed", G_CALLBACK(on_commit), a.get());
   for (auto& [id, e] : extensions_)
     if (e->load.enabled) link(*e, *a);
   watch_tab(*a);
@@ -198,6 +220,8 @@ void GtkExtensionHost::attach_page(const std::string& id, WebKitWebView* view, W
   a->ucm = GObjectPtr<WebKitUserContentManager>::ref(ucm);
   a->page_of = id;
   a->serial = next_serial_++;
+  a->host = this;
+  a->commit_signal = g_signal_connect(view, "load-changed", G_CALLBACK(on_commit), a.get());
   a->load_signal = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent ev,
                                                                           gpointer p) {
     auto* to = static_cast<Attached*>(p);
@@ -229,6 +253,7 @@ void GtkExtensionHost::detach(WebKitWebView* view) {
   if (it == attached_.end()) return;
   for (auto& l : (*it)->links) g_signal_handler_disconnect((*it)->ucm.get(), l->signal);
   if ((*it)->load_signal) g_signal_handler_disconnect(view, (*it)->load_signal);
+  if ((*it)->commit_signal) g_signal_handler_disconnect(view, (*it)->commit_signal);
   unwatch_tab(view);
   answers_gone(**it, "");
   attached_.erase(it);
@@ -327,8 +352,14 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
     respond(from, args);
     return reply(reply_to, ctx, nullptr);
   }
-  if (method.starts_with("storage.")) return storage_call(e, method, args, ctx, reply_to);
-  if (method == "runtime.openOptionsPage") return reply(reply_to, ctx, nullptr);
+  if (auto refused = call_refusal(e.manifest, method)) return fail_with(refused->c_str());
+  if (method.starts_with("storage.")) {
+    // storage.session is for the extension's own pages, as Chrome keeps it by default.
+    if (from.attached->page_of.empty() && args.is_object() && args.value("area", Json()) == "session")
+      return fail_with("Access to storage is not allowed from this context.");
+    return storage_call(e, method, args, ctx, reply_to);
+  }
+  if (more_call(e, from, method, args, ctx, reply_to)) return;
   if (method.starts_with("tabs.") || method.starts_with("scripting."))
     return tabs_call(from, e, method, args, ctx, reply_to);
   if (method.starts_with("action.")) return action_call(e, method, args, ctx, reply_to);
@@ -345,14 +376,20 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
 void GtkExtensionHost::storage_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                                     WebKitScriptMessageReply* reply_to) {
   auto arg = [&](const char* key) { return args.is_object() && args.contains(key) ? args[key] : Json(); };
-  if (method == "storage.get") return reply(reply_to, ctx, e.storage->get(arg("keys")));
+  Json area_name = arg("area");
+  std::string area = area_name.is_string() ? area_name.get<std::string>() : "local";
+  ExtensionStorage* store = area == "local" ? e.storage.get() : area == "sync" ? e.sync.get()
+                            : area == "session" ? e.session.get() : nullptr;
+  if (!store) return webkit_script_message_reply_return_error_message(reply_to, "Unknown storage area.");
+  if (method == "storage.get") return reply(reply_to, ctx, store->get(arg("keys")));
+  if (method == "storage.getBytesInUse") return reply(reply_to, ctx, Json(store->bytes_in_use(arg("keys"))));
   Result<Json> changes = fail("Unsupported: " + method);
-  if (method == "storage.set") changes = e.storage->set(arg("items"));
-  else if (method == "storage.remove") changes = e.storage->remove(arg("keys"));
-  else if (method == "storage.clear") changes = e.storage->clear();
+  if (method == "storage.set") changes = store->set(arg("items"));
+  else if (method == "storage.remove") changes = store->remove(arg("keys"));
+  else if (method == "storage.clear") changes = store->clear();
   if (!changes) return webkit_script_message_reply_return_error_message(reply_to, changes.error().c_str());
   reply(reply_to, ctx, nullptr);
-  if (!changes->empty()) storage_changed(e, *changes);
+  if (!changes->empty()) storage_changed(e, area, *changes);
 }
 
 bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std::string& script) {
@@ -368,6 +405,7 @@ bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std
 void GtkExtensionHost::send_message(Link& from, const Json& args, JSCContext* ctx,
                                     WebKitScriptMessageReply* reply_to, std::optional<unsigned> tab) {
   const std::string& id = from.id;
+  if (!tab) wake_background(id);
   std::vector<std::pair<Attached*, std::string>> targets;  // view, world
   for (auto& a : attached_) {
     if (tab) {
@@ -414,6 +452,7 @@ void GtkExtensionHost::respond(Link& from, const Json& args) {
 }
 
 void GtkExtensionHost::answers_gone(const Attached& a, const std::string& id) {
+  ports_gone(a, id);
   for (auto it = pending_.begin(); it != pending_.end();) {
     Pending& p = *it->second;
     bool concerned = id.empty() || p.id == id;
@@ -427,8 +466,8 @@ void GtkExtensionHost::answers_gone(const Attached& a, const std::string& id) {
   }
 }
 
-void GtkExtensionHost::storage_changed(Extension& e, const Json& changes) {
-  std::string script = receive_script({{"kind", "changed"}, {"area", "local"}, {"changes", changes}});
+void GtkExtensionHost::storage_changed(Extension& e, const std::string& area, const Json& changes) {
+  std::string script = receive_script({{"kind", "changed"}, {"area", area}, {"changes", changes}});
   for (auto& a : attached_) {
     if (a->page_of == e.load.id) deliver(*a, "", script);
     else if (a->page_of.empty())

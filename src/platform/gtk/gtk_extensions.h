@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class GtkExtensionHost final : public ExtensionHost {
   void tabs_changed() override;
   void action_clicked(const std::string& id) override;
   void command(const std::string& id, const std::string& name) override;
+  void hold_backgrounds(bool held) override;
+  void set_open_options(std::function<void(const std::string& id)> open) override;
 
   // A page view (not private): every running extension's content scripts,
   // now and as they come and go.
@@ -55,6 +58,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void link(Extension& e, Attached& a);
   void unlink(Extension& e, Attached& a);
   void start_background(Extension& e);
+  void wake_background(const std::string& id);
   static gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);
   void call(Link& from, const std::string& body, JSCContext* ctx, WebKitScriptMessageReply* reply);
   static void reply(WebKitScriptMessageReply* reply, JSCContext* ctx, const Json& value);
@@ -64,7 +68,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void respond(Link& from, const Json& args);
   void storage_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                     WebKitScriptMessageReply* reply);
-  void storage_changed(Extension& e, const Json& changes);
+  void storage_changed(Extension& e, const std::string& area, const Json& changes);
   // Messages waiting for an answer from `a` (of extension `id`, or of any
   // extension when empty) that can no longer come.
   void answers_gone(const Attached& a, const std::string& id);
@@ -94,15 +98,39 @@ class GtkExtensionHost final : public ExtensionHost {
   std::optional<unsigned> seen_active_;
   std::map<std::string, std::unique_ptr<Action>> actions_;
   std::map<std::string, std::vector<MenuItem>> menus_;
+  // The areas beyond messages and storage.local: true when `method` is
+  // theirs (and answered).
+  bool more_call(Extension& e, Link& from, const std::string& method, const Json& args, JSCContext* ctx,
+                 WebKitScriptMessageReply* reply);
+  // An event for the listeners of every page of the extension (its
+  // background first among them): runtime.onInstalled, alarms.onAlarm, ….
+  void fire_event(Extension& e, const std::string& name, const Json& args);
+  void prepare_start(Extension& e);
+  // Its alarms, as kept when it last ran.
+  void start_alarms(Extension& e);
+  // Ports: runtime.connect (and tabs.connect), their messages, their ends.
+  struct Channel;
+  void port_connect(Link& from, const Json& args, JSCContext* ctx, WebKitScriptMessageReply* reply);
+  void port_post(Link& from, const Json& args);
+  void port_disconnect(Link& from, const Json& args);
+  // The ends in `a` (of extension `id`, or any when empty; of its documents
+  // before `before`, or all) are gone: their channels tell the other side.
+  void ports_gone(const Attached& a, const std::string& id, unsigned before = ~0u);
+  static void on_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer attached);
 
   WebKitWebContext* context_;
   ViewMaker make_view_;
   std::map<std::string, std::unique_ptr<Extension>> extensions_;
   std::vector<std::unique_ptr<Attached>> attached_;
+  bool backgrounds_held_ = false;
   unsigned next_serial_ = 1;
   std::uint64_t next_request_ = 1;
   struct Pending;
   std::map<std::uint64_t, std::unique_ptr<Pending>> pending_;
+  std::map<std::uint64_t, std::unique_ptr<Channel>> channels_;
+  std::uint64_t next_channel_ = 1;
+  std::set<std::string> started_;  // the extensions started since the program started
+  std::function<void(const std::string&)> open_options_;
 };
 
 }  // namespace vesk::gtk

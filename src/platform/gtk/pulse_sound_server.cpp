@@ -97,7 +97,7 @@ class PulseSoundServer final : public SoundServer {
     channels_.clear();
     for (const Input& in : r.inputs) {
       auto sink = r.sinks.find(in.sink);
-      st.streams.push_back({in.index, sink == r.sinks.end() ? "" : sink->second.id, in.run});
+      st.streams.push_back({in.index, sink == r.sinks.end() ? "" : sink->second.id, in.run, in.volume, in.mute});
       channels_[in.index] = in.channels;
     }
     return st;
@@ -148,6 +148,8 @@ class PulseSoundServer final : public SoundServer {
     std::uint32_t sink = 0;
     std::string run;
     std::uint8_t channels = 0;
+    unsigned volume = 100;
+    bool mute = false;
   };
   struct Late {
     pa_threaded_mainloop* loop;
@@ -227,7 +229,10 @@ class PulseSoundServer final : public SoundServer {
     if (eol < 0) me->success_ = false;
     if (i) {
       const char* run = i->proplist ? pa_proplist_gets(i->proplist, kRunProperty) : nullptr;
-      me->reading_->inputs.push_back({i->index, i->sink, run ? run : "", i->channel_map.channels});
+      // The loudest channel, in percent as the mixer shows it.
+      const pa_volume_t v = pa_cvolume_max(&i->volume);
+      const auto percent = static_cast<unsigned>((static_cast<std::uint64_t>(v) * 100 + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM);
+      me->reading_->inputs.push_back({i->index, i->sink, run ? run : "", i->channel_map.channels, percent, i->mute != 0});
     }
     pa_threaded_mainloop_signal(me->loop_, 0);
   }

@@ -26,7 +26,7 @@ class AudioWorkerTest : public ::testing::Test {
     return AudioWorker(server, kRun, std::move(wanted), [this](UserEvent e) {
       posted.push_back(std::move(e));
       return true;
-    }, [] {});
+    }, [] {}, [this] { return now; });
   }
   std::string device_of(std::uint32_t stream) {
     for (const SoundStream& s : sound->state.streams)
@@ -57,6 +57,7 @@ class AudioWorkerTest : public ::testing::Test {
   std::shared_ptr<fake::FakeSound> sound = std::make_shared<fake::FakeSound>();
   fake::FakeSoundServer server{sound};
   std::vector<UserEvent> posted;
+  AudioWorker::Clock::time_point now{};
   std::uint32_t vesk_stream = 0, other = 0, older_vesk = 0;
 };
 
@@ -89,7 +90,8 @@ TEST_F(AudioWorkerTest, QuietPassesDoNothingAgain) {
 TEST_F(AudioWorkerTest, VolumeIsAppliedAgainOnlyWhenTheSettingChanges) {
   auto w = worker({"", 100, false});
   w.pass();
-  sound->volume[vesk_stream] = 55;  // the person's mixer
+  now += kVolumeHold;
+  sound->volume[vesk_stream] = 55;  // the person's mixer, later on
   w.pass();
   EXPECT_EQ(sound->volume[vesk_stream], 55u);
   w.command({"", 100, true});
@@ -101,6 +103,29 @@ TEST_F(AudioWorkerTest, VolumeIsAppliedAgainOnlyWhenTheSettingChanges) {
   w.pass();
   EXPECT_EQ(sound->volume[late], 100u);
   EXPECT_TRUE(sound->mute[late]);
+}
+
+// The engine sets a stream's level as its media element starts, which can
+// land just after vesk's: the setting wins then, a few times, and only then.
+TEST_F(AudioWorkerTest, TheEnginesOwnLevelJustAfterIsSetBackAFewTimes) {
+  auto w = worker({"", 30, true});
+  w.pass();
+  for (int i = 0; i < kMaxVolumeRepeats; ++i) {
+    now += kVolumeHold / 2;
+    sound->volume[vesk_stream] = 100;
+    sound->mute[vesk_stream] = false;
+    w.pass();
+    ASSERT_EQ(sound->volume[vesk_stream], 30u) << "echo " << i;
+    ASSERT_TRUE(sound->mute[vesk_stream]) << "echo " << i;
+  }
+  sound->volume[vesk_stream] = 100;  // one more than the engine would make
+  w.pass();
+  EXPECT_EQ(sound->volume[vesk_stream], 100u);
+  // A quiet stream is not set again.
+  const auto calls = sound->volume_calls.size();
+  w.pass();
+  EXPECT_EQ(sound->volume_calls.size(), calls);
+  expect_others_untouched();
 }
 
 TEST_F(AudioWorkerTest, FollowingTheSystemBringsStreamsToTheDefaultAndFollowsItsChanges) {

@@ -68,6 +68,7 @@ TEST_P(FirstPage, TheBarAndColumnComeOnceItHasLoadedOrAtTheLatest) {
   EXPECT_FALSE(state->bar.view);
   EXPECT_FALSE(state->side);
   ASSERT_EQ(platform.web->views.size(), 1u);  // the page's view only
+  EXPECT_TRUE(platform.web->extension_host.held);  // and no extension's background
   EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));
   if (loads) {
     first_page_loaded();
@@ -75,9 +76,11 @@ TEST_P(FirstPage, TheBarAndColumnComeOnceItHasLoadedOrAtTheLatest) {
     platform.fake_loop.advance(kBarAtLatest - Millis{1});
     platform.fake_loop.deliver(LoopEvent::Timer);
     EXPECT_FALSE(state->bar.view);
+    EXPECT_TRUE(platform.web->extension_host.held);
     platform.fake_loop.advance(Millis{1});
     platform.fake_loop.deliver(LoopEvent::Timer);
   }
+  EXPECT_FALSE(platform.web->extension_host.held);
   ASSERT_TRUE(state->bar.view);
   ASSERT_TRUE(state->side);
   EXPECT_EQ(content()->rect, (Rect{52, 78, 1228, 742}));

@@ -5,6 +5,7 @@
 #include "browser_fixture.h"
 #include "common/loopback_server.h"
 #include "main/state/snapshots.h"
+#include "extensions/extension_storage.h"
 #include "main/extensions/ext_runtime.h"
 #include "settings/settings_file.h"
 
@@ -137,12 +138,15 @@ TEST_F(Extensions, RemovingTakesItsStagedUpdateStorageAndSettingsWithIt) {
   standard_start();
   put(ext_dir() / (std::string(kA) + ".upd") / "manifest.json", "{}");
   put(extension_storage_file(*state, kA), "{}");
+  for (const char* side : {"sync", "alarms", "install"}) put(extension_side_file(extension_storage_file(*state, kA), side), "{}");
   shell(std::string(R"({"cmd":"ext.pin","id":")") + kA + "\"}");
   shell(std::string(R"({"cmd":"ext.siteadd","id":")") + kA + R"(","site":"https://www.example.com/x"})");
   shell(std::string(R"({"cmd":"ext.del","id":")") + kA + "\"}");
   EXPECT_FALSE(fs::exists(ext_dir() / kA));
   EXPECT_FALSE(fs::exists(ext_dir() / (std::string(kA) + ".upd")));
   EXPECT_FALSE(fs::exists(extension_storage_file(*state, kA)));
+  for (const char* side : {"sync", "alarms", "install"})
+    EXPECT_FALSE(fs::exists(extension_side_file(extension_storage_file(*state, kA), side))) << side;
   EXPECT_EQ(host().removes, (std::vector<std::string>{kA}));
   EXPECT_TRUE(state->settings.pinned_exts.empty());
   EXPECT_FALSE(state->settings.ext_sites.contains(kA));
@@ -227,6 +231,22 @@ TEST_F(Extensions, PopupOpensUnderTheBarAndASecondClickClosesIt) {
   shell(std::string(R"({"cmd":"ext.toggle","id":")") + kB + "\"}");
   shell(std::string(R"({"cmd":"ext.popup","id":")") + kB + "\"}");
   EXPECT_NE(last_toast().find("Cette extension n'a pas de menu"), std::string::npos);
+}
+
+// runtime.openOptionsPage of a running extension: its options page in a tab
+// with its API; an id the host passes that names nothing opens nothing.
+TEST_F(Extensions, AnExtensionAsksForItsOptionsPage) {
+  install(kA, R"({"name":"Alpha","version":"1.0","options_ui":{"page":"opts.html"}})");
+  start();
+  ASSERT_TRUE(host().open_options) << "the core answers the host's openOptionsPage";
+  std::size_t tabs = state->tabs.list.size();
+  host().open_options("zzzz");
+  EXPECT_EQ(state->tabs.list.size(), tabs);
+  host().open_options(kA);
+  ASSERT_EQ(state->tabs.list.size(), tabs + 1);
+  auto* tab = fake(state->tabs.list.back().view);
+  EXPECT_EQ(tab->loads.back(), std::string("chrome-extension://") + kA + "/opts.html");
+  EXPECT_EQ(tab->options.extension, kA);
 }
 
 TEST_F(Extensions, AnAddWithoutIdSaysWhatToPaste) {
