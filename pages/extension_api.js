@@ -163,7 +163,8 @@
       else if (typeof i.function === "function") i.func = String(i.function);
       return { injection: i };
     };
-    chrome.scripting = {
+    var held = function (name) { return Array.isArray(info.manifest.permissions) && info.manifest.permissions.indexOf(name) >= 0; };
+    if (held("scripting")) chrome.scripting = {
       executeScript: api("scripting.executeScript", injection, true),
       insertCSS: api("scripting.insertCSS", injection, true),
       removeCSS: api("scripting.removeCSS", injection, true),
@@ -203,7 +204,7 @@
     // Items of the page's context menu; create gives its id at once.
     var menuSerial = 0;
     var menuCall = api("contextMenus.create", function (id, props) { return { id: id, props: props }; }, true);
-    chrome.contextMenus = {
+    if (held("contextMenus")) chrome.contextMenus = {
       create: function (props, cb) {
         var p = Object.assign({}, props && typeof props === "object" ? props : {});
         var id = typeof p.id === "string" || typeof p.id === "number" ? p.id : ++menuSerial;
