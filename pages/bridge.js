@@ -25,7 +25,12 @@
   if (top) {
     window.addEventListener("keydown", function (e) {
       var a = keyAction(e, true);
-      if (!a) return;
+      if (!a) {
+        // Not the browser's: maybe an extension's shortcut.
+        var c = keyCombo(e);
+        if (c) send({ t: "key", a: "ext:" + c });
+        return;
+      }
       e.preventDefault();
       e.stopImmediatePropagation();
       send({ t: "key", a: a });

@@ -133,16 +133,107 @@
   };
 
   var chrome = { runtime: runtime, storage: storage, i18n: i18n, extension: { getURL: getURL } };
+  // ---- tabs, scripting, action (browserAction): in the extension's own pages ----
   if (info.context === "page") {
-    chrome.tabs = { sendMessage: api("tabs.sendMessage", function (tabId, msg) { return { tab: tabId, message: msg === undefined ? null : msg }; }, true) };
+    var mv3 = info.manifest.manifest_version >= 3;
+    var onTab = function (a, b, key) {
+      return typeof a === "number" ? mk(a, b, key) : mk(null, a, key);
+    };
+    var mk = function (tab, value, key) { var o = { tab: tab }; o[key] = value === undefined ? {} : value; return o; };
+    chrome.tabs = {
+      query: api("tabs.query", function (q) { return { query: q && typeof q === "object" ? q : {} }; }, true),
+      get: api("tabs.get", function (id) { return { tab: id }; }, true),
+      getCurrent: api("tabs.getCurrent", null, true),
+      create: api("tabs.create", function (p) { return { props: p && typeof p === "object" ? p : {} }; }, true),
+      update: api("tabs.update", function (a, b) { return onTab(a, b, "props"); }, true),
+      remove: api("tabs.remove", function (ids) { return { tabs: ids }; }, true),
+      sendMessage: api("tabs.sendMessage", function (tabId, msg) { return { tab: tabId, message: msg === undefined ? null : msg }; }, true),
+      onCreated: named("tabs.onCreated"),
+      onUpdated: named("tabs.onUpdated"),
+      onActivated: named("tabs.onActivated"),
+      onRemoved: named("tabs.onRemoved"),
+    };
+    if (!mv3) {
+      chrome.tabs.executeScript = api("tabs.executeScript", function (a, b) { return onTab(a, b, "details"); }, true);
+      chrome.tabs.insertCSS = api("tabs.insertCSS", function (a, b) { return onTab(a, b, "details"); }, true);
+    }
+    var injection = function (inj) {
+      var i = Object.assign({}, inj);
+      if (typeof i.func === "function") i.func = String(i.func);
+      else if (typeof i.function === "function") i.func = String(i.function);
+      return { injection: i };
+    };
+    var held = function (name) { return Array.isArray(info.manifest.permissions) && info.manifest.permissions.indexOf(name) >= 0; };
+    if (held("scripting")) chrome.scripting = {
+      executeScript: api("scripting.executeScript", injection, true),
+      insertCSS: api("scripting.insertCSS", injection, true),
+      removeCSS: api("scripting.removeCSS", injection, true),
+    };
+    // A drawn icon goes to the host as a PNG.
+    var png = function (img) {
+      if (img && typeof img === "object" && !("data" in img)) {
+        var best = null;
+        Object.keys(img).forEach(function (k) { if (best === null || Math.abs(k - 32) < Math.abs(best - 32)) best = k; });
+        img = best === null ? null : img[best];
+      }
+      if (!img || !img.width || !img.height) return null;
+      var c = document.createElement("canvas");
+      c.width = img.width;
+      c.height = img.height;
+      c.getContext("2d").putImageData(img, 0, 0);
+      return c.toDataURL("image/png");
+    };
+    var details = function (d) { return { details: d && typeof d === "object" ? d : {} }; };
+    var action = {
+      setTitle: api("action.setTitle", details, true),
+      getTitle: api("action.getTitle", details, true),
+      setBadgeText: api("action.setBadgeText", details, true),
+      getBadgeText: api("action.getBadgeText", details, true),
+      setBadgeBackgroundColor: api("action.setBadgeBackgroundColor", details, true),
+      getBadgeBackgroundColor: api("action.getBadgeBackgroundColor", details, true),
+      setPopup: api("action.setPopup", details, true),
+      getPopup: api("action.getPopup", details, true),
+      setIcon: api("action.setIcon", function (d) {
+        var o = Object.assign({}, d && typeof d === "object" ? d : {});
+        if (o.imageData) o.imageData = png(o.imageData);
+        return { details: o };
+      }, true),
+      onClicked: named("action.onClicked"),
+    };
+    if (info.manifest[mv3 ? "action" : "browser_action"]) chrome[mv3 ? "action" : "browserAction"] = action;
+    // Items of the page's context menu; create gives its id at once.
+    var menuSerial = 0;
+    var menuCall = api("contextMenus.create", function (id, props) { return { id: id, props: props }; }, true);
+    if (held("contextMenus")) chrome.contextMenus = {
+      create: function (props, cb) {
+        var p = Object.assign({}, props && typeof props === "object" ? props : {});
+        var id = typeof p.id === "string" || typeof p.id === "number" ? p.id : ++menuSerial;
+        delete p.onclick;
+        var done = typeof cb === "function" ? cb : function () {};
+        menuCall(id, p, done);
+        return id;
+      },
+      update: api("contextMenus.update", function (id, props) { return { id: id, props: props || {} }; }, true),
+      remove: api("contextMenus.remove", function (id) { return { id: id }; }, true),
+      removeAll: api("contextMenus.removeAll", null, true),
+      onClicked: named("contextMenus.onClicked"),
+      ContextType: { ALL: "all", PAGE: "page", SELECTION: "selection", LINK: "link" },
+    };
+    chrome.commands = { getAll: api("commands.getAll", null, true), onCommand: named("commands.onCommand") };
   }
 
   // ---- Ports, start-up events, alarms, notifications, permissions ----
   var ports = {};  // the host's port number -> this world's Port
   var onConnect = event(), onAlarm = event(), onNotifClicked = event(), onNotifClosed = event();
-  var pageEvents = { "runtime.onInstalled": onInstalled, "runtime.onStartup": onStartup, "alarms.onAlarm": onAlarm,
-    "notifications.onClicked": onNotifClicked, "notifications.onClosed": onNotifClosed };
+  // (the tab and button events named earlier are kept)
+  var pageEvents = Object.assign(pageEvents || {}, { "runtime.onInstalled": onInstalled, "runtime.onStartup": onStartup, "alarms.onAlarm": onAlarm,
+    "notifications.onClicked": onNotifClicked, "notifications.onClosed": onNotifClosed });
 
+  // More events the host fires by name (tabs.onUpdated, action.onClicked, ...).
+  function named(name) {
+    pageEvents = pageEvents || {};
+    return pageEvents[name] || (pageEvents[name] = event());
+  }
   function fire(ev, args) {
     ev._list.slice().forEach(function (f) { try { f.apply(null, args); } catch (e) { console.error(e); } });
   }

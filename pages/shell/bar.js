@@ -308,7 +308,8 @@ function renderFavStar() {
 let pinsKey = "";
 function renderPins() {
   const list = arr(S.pinned).filter((p) => p && typeof p === "object");
-  const key = JSON.stringify(list.map((p) => [str(p.id), str(p.name), str(p.icon), p.open === true]));
+  const key = JSON.stringify(list.map((p) => [str(p.id), str(p.name), str(p.icon), p.open === true, str(p.title),
+    str(p.badge), str(p.badgeColor)]));
   if (key === pinsKey) return;
   pinsKey = key;
   const box = $("pins");
@@ -318,9 +319,19 @@ function renderPins() {
     b.className = "ib pin" + (p.open === true ? " open" : "");
     b.type = "button";
     b.dataset.id = str(p.id);
-    b.title = str(p.name);
+    b.title = str(p.title) || str(p.name);
     b.setAttribute("translate", "no");
     b.appendChild(iconOrLetter(str(p.icon), str(p.name)));
+    // The badge the extension set: a few characters over the icon.
+    const badge = str(p.badge);
+    if (badge) {
+      const t = document.createElement("span");
+      t.className = "badge";
+      t.textContent = Array.from(badge).slice(0, 4).join("");
+      const color = str(p.badgeColor);
+      if (/^#[0-9a-f]{8}$/i.test(color) || /^[a-z]{1,24}$/i.test(color)) t.style.background = color;
+      b.appendChild(t);
+    }
     box.appendChild(b);
   }
 }

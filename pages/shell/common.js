@@ -37,7 +37,12 @@ const ICON = {
 // ---- keyboard, all views (the table is in keys.js) ---------------------------
 document.addEventListener("keydown", (e) => {
   const a = keyAction(e, false);
-  if (!a) return;
+  if (!a) {
+    // Not the browser's: maybe an extension's shortcut.
+    const c = keyCombo(e);
+    if (c) ipc("key", { a: "ext:" + c });
+    return;
+  }
   e.preventDefault();
   ipc("key", { a: a });
 }, true);

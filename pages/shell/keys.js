@@ -32,3 +32,18 @@ function keyAction(e, content) {
   if (e.altKey && k === "arrowright") return "forward";
   return null;
 }
+
+// A key press as an extension's shortcut names it ("Ctrl+Shift+Y",
+// "Alt+P"), for the presses the table above leaves alone: Ctrl with Shift,
+// or Alt, and one key; read by position so that the layout does not matter.
+// Null for anything else.
+function keyCombo(e) {
+  if (!e.isTrusted || e.metaKey || e.ctrlKey === e.altKey || (e.ctrlKey && !e.shiftKey)) return null;
+  var code = String(e.code || ""), key = null;
+  if (/^Key[A-Z]$/.test(code)) key = code.slice(3);
+  else if (/^Digit[0-9]$/.test(code)) key = code.slice(5);
+  else if (/^Arrow(Up|Down|Left|Right)$/.test(code)) key = code.slice(5);
+  else if (["Comma", "Period", "Home", "End", "PageUp", "PageDown", "Space", "Insert", "Delete"].indexOf(code) >= 0) key = code;
+  if (!key) return null;
+  return (e.ctrlKey ? "Ctrl+" : "Alt+") + (e.shiftKey ? "Shift+" : "") + key;
+}

@@ -1,5 +1,6 @@
 #include "extensions/action_icon.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -71,13 +72,61 @@ std::optional<std::string> action_icon_data_url(const fs::path& folder) {
   if (!manifest) return std::nullopt;
   auto path = action_icon_path(*manifest);
   if (!path) return std::nullopt;
-  std::string type(served_type_of(*path));
+  return icon_file_data_url(folder, *path);
+}
+
+std::optional<std::string> icon_file_data_url(const fs::path& folder, const Json& path) {
+  auto chosen = icon_of(path);
+  if (!chosen) return std::nullopt;
+  std::string type(served_type_of(*chosen));
   if (!type.starts_with("image/")) return std::nullopt;
-  auto file = resolve_extension_file(folder, *path);
+  auto file = resolve_extension_file(folder, *chosen);
   if (!file) return std::nullopt;
   auto bytes = read_file(*file, kMaxIconBytes);
   if (!bytes) return std::nullopt;
   return "data:" + type + ";base64," + base64(*bytes);
+}
+
+bool is_icon_data_url(std::string_view url) {
+  constexpr std::string_view kPrefix = "data:image/png;base64,";
+  if (!url.starts_with(kPrefix) || url.size() > kMaxIconBytes * 2) return false;
+  for (char c : url.substr(kPrefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=') return false;
+  return true;
+}
+
+std::optional<std::string> badge_color(const Json& color) {
+  auto hex = [](int v) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    return std::string{kDigits[(v >> 4) & 15], kDigits[v & 15]};
+  };
+  if (color.is_array() && color.size() == 4) {
+    std::string out = "#";
+    for (const Json& v : color) {
+      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 255) return std::nullopt;
+      out += hex(v.get<int>());
+    }
+    return out;
+  }
+  if (!color.is_string()) return std::nullopt;
+  std::string text = color.get<std::string>();
+  if (text.starts_with('#') && (text.size() == 4 || text.size() == 7 || text.size() == 9)) {
+    for (char c : text.substr(1))
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    std::string out = "#";
+    if (text.size() == 4) {
+      for (char c : text.substr(1)) out += std::string(2, static_cast<char>(std::tolower(c)));
+    } else {
+      for (char c : text.substr(1)) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (out.size() == 7) out += "ff";
+    return out;
+  }
+  // A colour name ("red"): letters only, as CSS names are.
+  if (text.empty() || text.size() > 24) return std::nullopt;
+  for (char c : text)
+    if (!std::isalpha(static_cast<unsigned char>(c))) return std::nullopt;
+  return text;
 }
 
 }  // namespace vesk

@@ -32,6 +32,39 @@ struct ExtensionLoad {
   std::string language;
 };
 
+// An extension's button on the bar as it shows for the active tab: what the
+// extension set with action.* (browserAction.*); empty texts are unset.
+struct ActionLook {
+  std::string title;
+  std::string badge;
+  std::string badge_color;  // "#rrggbbaa"
+  std::string icon;         // a data: address of an image, when set
+  std::optional<std::string> popup;  // the popup page when set ("" none)
+  bool operator==(const ActionLook&) const = default;
+};
+
+// One tab extensions know: its id (as tab_id gives it), place and state.
+struct TabPlace {
+  unsigned id = 0;
+  int index = 0;
+  bool active = false;
+};
+
+// What the host asks of the browser's tab list (the core answers).
+class ExtensionTabs {
+ public:
+  virtual ~ExtensionTabs() = default;
+  // The tabs extensions may see, in the bar's order (private tabs left out).
+  virtual std::vector<TabPlace> places() = 0;
+  // A new tab at `url` (already checked): its id.
+  virtual Result<unsigned> open(const std::string& url, bool active) = 0;
+  virtual Result<void> go(unsigned tab, const std::string& url) = 0;
+  virtual Result<void> activate(unsigned tab) = 0;
+  virtual Result<void> close(unsigned tab) = 0;
+  // The extension's button looks otherwise now.
+  virtual void action_changed(const std::string& id, const ActionLook& look) = 0;
+};
+
 class ExtensionHost {
  public:
   virtual ~ExtensionHost() = default;
@@ -48,6 +81,16 @@ class ExtensionHost {
   // The id extensions know a page view by (tabs.*, a message's sender),
   // when the view runs their content scripts.
   virtual std::optional<unsigned> tab_id(View& view) = 0;
+  // The browser's tab list, for tabs.* (none: extensions see no tabs).
+  virtual void set_tabs(ExtensionTabs* tabs) { (void)tabs; }
+  // The tab list or the active tab changed (tabs.onActivated, onRemoved...).
+  virtual void tabs_changed() {}
+  // The person clicked the extension's button and it has no popup:
+  // action.onClicked in its background, with the active tab.
+  virtual void action_clicked(const std::string& id) { (void)id; }
+  // The person pressed the shortcut of the extension's command `name`:
+  // commands.onCommand in its pages.
+  virtual void command(const std::string& id, const std::string& name) { (void)id, (void)name; }
   // What runtime.openOptionsPage asks of the browser: open that
   // extension's options page (called from the main loop, never inside a call).
   virtual void set_open_options(std::function<void(const std::string& id)> open) = 0;

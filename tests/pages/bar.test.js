@@ -386,6 +386,27 @@ test("pinned extensions open their popup at the button's right edge", () => {
   assert.deepEqual(b.sent, [{ cmd: "ext.popup", id: "ponmlkjihgfedcbaponmlkjihgfedcba", x: 1133 }]);
 });
 
+test("a pinned button shows the badge and title its extension set", () => {
+  const b = bar(snapshot({ pinned: [
+    { id: "abcdefghijklmnopabcdefghijklmnop", name: "Counter", icon: "", title: "3 blocked", badge: "12345", badgeColor: "#00ff00ff" },
+    { id: "ponmlkjihgfedcbaponmlkjihgfedcba", name: "Plain", icon: "", badge: "x", badgeColor: "red;background:url(//evil)" },
+    { id: "aaaabbbbccccddddeeeeffffgggghhhh", name: "Quiet", icon: "" },
+  ] }));
+  const pins = b.document.querySelectorAll("#pins .pin");
+  assert.equal(pins.length, 3);
+  assert.equal(pins[0].title, "3 blocked");
+  const badge = pins[0].querySelector(".badge");
+  assert.equal(badge.textContent, "1234", "four characters at most");
+  assert.equal(badge.style.background.replace(/\s/g, ""), "rgb(0,255,0)");
+  assert.equal(pins[1].title, "Plain");
+  assert.equal(pins[1].querySelector(".badge").style.background, "", "a colour that is not one is not applied");
+  assert.equal(pins[2].querySelector(".badge"), null);
+  // A new badge text is drawn at the next snapshot.
+  b.state(snapshot({ pinned: [{ id: "aaaabbbbccccddddeeeeffffgggghhhh", name: "Quiet", icon: "", badge: "7" }] }));
+  assert.equal(b.document.querySelector("#pins .pin .badge").textContent, "7");
+  assert.deepEqual(b.errors, []);
+});
+
 test("the context menu is kept only in text fields", () => {
   const b = bar();
   const ctx = (el) => { const e = new b.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true }); el.dispatchEvent(e); return e.defaultPrevented; };

@@ -2,7 +2,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { assembled, loadWithScript, bridgeText, key } = require("./harness");
+const { read, assembled, loadWithScript, bridgeText, key } = require("./harness");
 
 const messages = (p) => p.sent.map((t) => JSON.parse(t));
 
@@ -59,6 +59,44 @@ test("the keyboard table", () => {
     assert.equal(e.defaultPrevented, !!action, label);
     assert.equal(pageSaw, action ? 0 : 1, label + ": the page sees only keys the browser leaves alone");
   }
+});
+
+// Key presses the browser leaves alone may be an extension's shortcut; the
+// bridge asks the browser's table first, so its keys are never one.
+test("extension shortcuts: the form presses are reported in, after the browser's own keys", () => {
+  const vm = require("node:vm");
+  const ctx = {};
+  vm.runInNewContext(read("shell/keys.js") + "; this.keyAction = keyAction; this.keyCombo = keyCombo;", ctx);
+  const ev = (code, key, mods) => Object.assign({ isTrusted: true, code, key, ctrlKey: false, shiftKey: false, altKey: false, metaKey: false }, mods);
+  const cases = [
+    // code, key, modifiers, the browser's action, the shortcut reported when it has none
+    ["KeyY", "Y", { ctrlKey: true, shiftKey: true }, null, "Ctrl+Shift+Y"],
+    ["KeyP", "p", { altKey: true }, null, "Alt+P"],
+    ["KeyP", "P", { altKey: true, shiftKey: true }, null, "Alt+Shift+P"],
+    ["ArrowUp", "ArrowUp", { altKey: true }, null, "Alt+Up"],
+    ["Digit1", "!", { ctrlKey: true, shiftKey: true }, null, "Ctrl+Shift+1"],
+    ["KeyT", "T", { ctrlKey: true, shiftKey: true }, "reopentab", "Ctrl+Shift+T"],  // the browser's
+    ["KeyN", "N", { ctrlKey: true, shiftKey: true }, "ghosttab", "Ctrl+Shift+N"],
+    ["KeyW", "W", { ctrlKey: true, shiftKey: true }, "closetab", "Ctrl+Shift+W"],
+    ["ArrowLeft", "ArrowLeft", { altKey: true }, "back", "Alt+Left"],
+    ["KeyY", "y", { ctrlKey: true }, null, null],  // plain Ctrl keys stay the page's
+    ["KeyC", "c", { ctrlKey: true }, null, null],
+    ["KeyY", "y", { ctrlKey: true, altKey: true }, null, null],  // AltGr
+    ["KeyY", "y", { metaKey: true, altKey: true }, null, null],
+    ["KeyY", "y", {}, null, null],
+    ["F5", "F5", { altKey: true }, "reload", null],
+    ["KeyY", "Y", { ctrlKey: true, shiftKey: true, isTrusted: false }, null, null],  // a page's own event
+  ];
+  for (const [code, key, mods, action, combo] of cases) {
+    const e = ev(code, key, mods);
+    const label = code + " " + JSON.stringify(mods);
+    assert.equal(ctx.keyAction(e, true), action, label);
+    assert.equal(ctx.keyCombo(e), combo, label);
+  }
+  // Through the bridge, a page's made-up press names no shortcut.
+  const p = loadWithScript(bridgeText());
+  key(p.window, p.document.body, "Y", { ctrl: true, shift: true, code: "KeyY" });
+  assert.deepEqual(messages(p), []);
 });
 
 test("the bridge runs once per document", () => {

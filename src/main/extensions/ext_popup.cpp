@@ -1,8 +1,10 @@
 #include "main/extensions/ext_popup.h"
 
 #include "extensions/installed.h"
+#include "extensions/manifest.h"
 #include "main/app/geometry.h"
 #include "main/extensions/ext_runtime.h"
+#include "main/extensions/ext_tabs.h"
 #include "main/ipc/toast.h"
 #include "main/pages/scripts.h"
 #include "main/server/internal_urls.h"
@@ -37,6 +39,11 @@ std::string tab_context(AppState& s) {
   return json_for_script(tab);
 }
 
+bool has_action(const ExtensionInfo& info) {
+  auto manifest = read_manifest(info.dir / "manifest.json");
+  return manifest && manifest->is_object() && (manifest->contains("action") || manifest->contains("browser_action"));
+}
+
 }  // namespace
 
 void toggle_popup(AppState& s, const std::string& id, std::optional<double> anchor_x) {
@@ -53,9 +60,13 @@ void toggle_popup(AppState& s, const std::string& id, std::optional<double> anch
     select_tab(s, *s.tabs.last_content_tab, false);
   auto info = installed_info(s, id);
   if (!info) return;
-  std::string page = !info->popup.empty() ? info->popup : info->options;
+  std::string popup = info->popup;
+  if (const ActionLook* look = action_look(s, id); look && look->popup) popup = *look->popup;
+  std::string page = !popup.empty() ? popup : info->options;
   auto live = s.extensions.live.find(id);
   if (live == s.extensions.live.end()) return toast(s, "Extension pas encore chargée");
+  // A button without popup tells its extension it was clicked.
+  if (popup.empty() && has_action(*info)) return s.web->extensions().action_clicked(id);
   if (page.empty()) return toast(s, "Cette extension n'a pas de menu");
 
   std::uint64_t seq = ++s.extensions.popup_seq;

@@ -13,7 +13,9 @@
 #include "extensions/site_access.h"
 #include "extensions/store_events.h"
 #include "extensions/store_update.h"
+#include "main/extensions/ext_commands.h"
 #include "main/extensions/ext_popup.h"
+#include "main/extensions/ext_tabs.h"
 #include "main/app/shell_feature.h"
 #include "main/extensions/ext_runtime.h"
 #include "main/ipc/toast.h"
@@ -279,6 +281,7 @@ constexpr Command kCommands[] = {
     {"ext.pin", cmd_pin},         {"ext.move", cmd_move},       {"ext.details", cmd_details},
     {"ext.sites", cmd_sites},     {"ext.siteadd", cmd_siteadd}, {"ext.sitedel", cmd_sitedel},
     {"ext.folder", cmd_folder},   {"ext.unpacked", cmd_unpacked},
+    {"key.ext:*", cmd_extension_shortcut},
 };
 
 // ---- events ------------------------------------------------------------------
@@ -394,6 +397,10 @@ void on_event(AppState& s, UserEvent& event) {
 // ---- snapshots ---------------------------------------------------------------
 
 void bar_section(AppState& s, OrderedJson& j) {
+  // The bar is drawn again after every change of the tab list and of the
+  // active tab: the extensions hear of them now, before their buttons are
+  // drawn (the active tab's own badge, say).
+  notice_tab_changes(s);
   OrderedJson pinned = OrderedJson::array();
   const auto& list = installed_extensions(s);
   for (const std::string& id : s.settings.pinned_exts) {
@@ -401,8 +408,15 @@ void bar_section(AppState& s, OrderedJson& j) {
     if (it == list.end() || s.settings.disabled_exts.contains(id)) continue;
     auto [icon, fresh] = ext(s).icon_cache.try_emplace(id);
     if (fresh) icon->second = action_icon_data_url(it->dir);
-    pinned.push_back({{"id", id}, {"name", it->name}, {"icon", icon->second.value_or("")},
-                      {"open", s.popup.has_value() && s.popup->extension == id}});
+    OrderedJson button = {{"id", id}, {"name", it->name}, {"icon", icon->second.value_or("")},
+                          {"open", s.popup.has_value() && s.popup->extension == id}};
+    if (const ActionLook* look = action_look(s, id)) {
+      if (!look->title.empty()) button["title"] = look->title;
+      if (!look->icon.empty()) button["icon"] = look->icon;
+      if (!look->badge.empty()) button["badge"] = look->badge;
+      if (!look->badge_color.empty()) button["badgeColor"] = look->badge_color;
+    }
+    pinned.push_back(std::move(button));
   }
   j["pinned"] = std::move(pinned);
 }
@@ -451,6 +465,7 @@ void start(AppState& s) {
     ext(s).backgrounds_due = s.platform->loop().now() + kBarAtLatest;
   }
   load_installed_extensions(s);
+  connect_extension_tabs(s);
   ext(s).defaults_due = !s.settings.first_run_done;
 }
 

@@ -3,6 +3,7 @@
 // message, which extensions run, and the pinned buttons' icons.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "extensions/installed.h"
 #include "extensions/store_config.h"
 #include "extensions/store_search.h"
+#include "platform/extension_host.h"
 #include "platform/types.h"
 #include "util/json.h"
 #include "util/result.h"
@@ -35,6 +37,10 @@ struct ExtensionsState {
   std::optional<std::pair<std::string, TimePoint>> last_closed;
   std::uint64_t popup_seq = 0;
   std::map<std::string, std::optional<std::string>> icon_cache;
+  // The tab list the engine's host reads (tabs.*), and the looks extensions
+  // gave their buttons (action.*).
+  std::shared_ptr<ExtensionTabs> tabs;
+  std::map<std::string, ActionLook> looks;
   // The installed list as last read, and in which language its names are:
   // read again only when the folder changed or the language did.
   std::optional<std::pair<std::string, std::vector<ExtensionInfo>>> installed;

@@ -341,7 +341,7 @@ void key_action(AppState& s, const std::string& a) {
   else if (a == "panel") toggle_panel(s, std::nullopt);
   // The find box, the zoom and the favourites claim their keys as
   // "key.<action>" commands.
-  else if (CommandHandler h = find_command("key." + a)) h(s, IpcMessage{});
+  else if (CommandHandler h = find_command("key." + a)) h(s, IpcMessage{.name = "key." + a});
 }
 
 }  // namespace vesk

@@ -192,6 +192,14 @@ class FakeExtensionHost final : public ExtensionHost {
     loaded.erase(id);
   }
   std::optional<unsigned> tab_id(View&) override { return page_tab_id; }
+  void set_tabs(ExtensionTabs* list) override { tabs = list; }
+  void tabs_changed() override { ++tab_changes; }
+  void action_clicked(const std::string& id) override { clicks.push_back(id); }
+  void command(const std::string& id, const std::string& name) override { commands.emplace_back(id, name); }
+  std::vector<std::pair<std::string, std::string>> commands;
+  ExtensionTabs* tabs = nullptr;  // the core's tab list, as the host reads it
+  int tab_changes = 0;
+  std::vector<std::string> clicks;
   void hold_backgrounds(bool on) override { held = on; }
   void set_open_options(std::function<void(const std::string&)> open) override { open_options = std::move(open); }
   std::function<void(const std::string&)> open_options;  // what an extension's openOptionsPage calls

@@ -132,6 +132,21 @@ struct GtkExtensionHost::Channel {
 
 // A message waiting for its answer: only the views it went to, in the
 // world it went to, may give it.
+// A page view as extensions know it: whether it was announced to them
+// (tabs.onCreated) and the engine's signals it is followed by.
+struct GtkExtensionHost::TabSeen {
+  Attached* attached = nullptr;
+  bool announced = false;
+  std::vector<gulong> signals;
+};
+
+// An extension's button as it set it: for every tab, and for some tabs.
+struct GtkExtensionHost::Action {
+  Json all = Json::object();
+  std::map<unsigned, Json> tabs;
+  ActionLook shown;  // what the bar was last told
+};
+
 struct GtkExtensionHost::Pending {
   WebKitScriptMessageReply* reply = nullptr;
   GObjectPtr<JSCContext> ctx;        // the sender's call: its answer's value is made there

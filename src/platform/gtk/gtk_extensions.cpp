@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "extensions/api_permissions.h"
+#include "extensions/commands.h"
 #include "extensions/content_scripts.h"
 #include "extensions/ext_files.h"
 #include "extensions/extension_pages.h"
@@ -67,6 +68,10 @@ GtkExtensionHost::GtkExtensionHost(WebKitWebContext* context, ViewMaker make_vie
 GtkExtensionHost::~GtkExtensionHost() {
   ExtNotifications::on_click(nullptr);
   for (auto& [id, e] : extensions_) save_storage(*e);
+  tabs_ = nullptr;
+  for (auto& [n, t] : seen_)
+    for (gulong g : t->signals) g_signal_handler_disconnect(t->attached->view, g);
+  seen_.clear();
   for (auto& [id, e] : extensions_) e->background.reset();
   for (auto& a : attached_)
     for (auto& e : extensions_) unlink(*e.second, *a);
@@ -166,6 +171,8 @@ void GtkExtensionHost::remove(const std::string& id) {
   // Its own pages still open (a popup, an options tab) answer nothing more.
   for (auto& a : attached_)
     if (a->page_of == id) answers_gone(*a, id);
+  actions_.erase(id);
+  menus_.erase(id);
   extensions_.erase(it);
 }
 
@@ -223,6 +230,7 @@ void GtkExtensionHost::attach_content(WebKitWebView* view, WebKitUserContentMana
   for (auto& [id, e] : extensions_)
     if (e->load.enabled) link(*e, *a);
   rules_->attach(ucm);
+  watch_tab(*a);
   attached_.push_back(std::move(a));
 }
 
@@ -266,6 +274,7 @@ void GtkExtensionHost::detach(WebKitWebView* view) {
   for (auto& l : (*it)->links) g_signal_handler_disconnect((*it)->ucm.get(), l->signal);
   if ((*it)->load_signal) g_signal_handler_disconnect(view, (*it)->load_signal);
   if ((*it)->commit_signal) g_signal_handler_disconnect(view, (*it)->commit_signal);
+  unwatch_tab(view);
   answers_gone(**it, "");
   if ((*it)->page_of.empty()) rules_->detach((*it)->ucm.get());
   attached_.erase(it);
@@ -379,6 +388,16 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
     return reply(reply_to, ctx, *answer_of);
   }
   if (more_call(e, from, method, args, ctx, reply_to)) return;
+  if (method.starts_with("tabs.") || method.starts_with("scripting."))
+    return tabs_call(from, e, method, args, ctx, reply_to);
+  if (method.starts_with("action.")) return action_call(e, method, args, ctx, reply_to);
+  if (method.starts_with("contextMenus.")) return menus_call(e, method, args, ctx, reply_to);
+  if (method == "commands.getAll") {
+    Json list = Json::array();
+    for (const ExtensionCommand& c : read_commands(e.manifest))
+      list.push_back({{"name", c.name}, {"description", c.description}, {"shortcut", c.shortcut}});
+    return reply(reply_to, ctx, Json{{"v", list}});
+  }
   fail_with(("Unsupported: " + method).c_str());
 }
 

@@ -9,10 +9,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "extensions/context_menus.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_ext_dnr.h"
 #include "platform/web_view.h"
@@ -31,6 +33,10 @@ class GtkExtensionHost final : public ExtensionHost {
   void enable(const std::string& id, bool on) override;
   void remove(const std::string& id) override;
   std::optional<unsigned> tab_id(View& view) override;
+  void set_tabs(ExtensionTabs* tabs) override { tabs_ = tabs; }
+  void tabs_changed() override;
+  void action_clicked(const std::string& id) override;
+  void command(const std::string& id, const std::string& name) override;
   void hold_backgrounds(bool held) override;
   void set_open_options(std::function<void(const std::string& id)> open) override;
   std::vector<std::string> rule_notes(const std::string& id) override { return rules_->notes(id); }
@@ -41,6 +47,8 @@ class GtkExtensionHost final : public ExtensionHost {
   // A view that shows pages of extension `id`: that extension's API in its
   // pages' own world.
   void attach_page(const std::string& id, WebKitWebView* view, WebKitUserContentManager* ucm);
+  // A page view's context menu opens: the items extensions added for it.
+  void add_menu_items(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult* hit);
   void detach(WebKitWebView* view);
   // The extensions' blocking rules in the page views.
   ExtensionRules& rules() { return *rules_; }
@@ -72,6 +80,31 @@ class GtkExtensionHost final : public ExtensionHost {
   // extension when empty) that can no longer come.
   void answers_gone(const Attached& a, const std::string& id);
 
+  // tabs.*, scripting.*, action.* and their events (gtk_ext_tabs.cpp).
+  void tabs_call(Link& from, Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                 WebKitScriptMessageReply* reply);
+  void script_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                   WebKitScriptMessageReply* reply);
+  void action_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                   WebKitScriptMessageReply* reply);
+  void watch_tab(Attached& a);
+  void unwatch_tab(WebKitWebView* view);
+  void tab_updated(Attached& a, const Json& change);
+  void tab_event(const std::string& name, const std::function<Json(Extension&)>& args);
+  void show_action(Extension& e);
+  void fire_with_tab(const std::string& id, const std::string& event, Json args);
+  // contextMenus.* (gtk_ext_menus.cpp).
+  void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                  WebKitScriptMessageReply* reply);
+  void menu_clicked(WebKitWebView* view, const std::string& id, const Json& item, const Json& info);
+  struct TabSeen;
+  struct Action;
+
+  ExtensionTabs* tabs_ = nullptr;
+  std::map<unsigned, std::unique_ptr<TabSeen>> seen_;  // the tabs as extensions last heard of them
+  std::optional<unsigned> seen_active_;
+  std::map<std::string, std::unique_ptr<Action>> actions_;
+  std::map<std::string, std::vector<MenuItem>> menus_;
   // The areas beyond messages and storage.local: true when `method` is
   // theirs (and answered).
   bool more_call(Extension& e, Link& from, const std::string& method, const Json& args, JSCContext* ctx,

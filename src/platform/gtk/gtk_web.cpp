@@ -219,8 +219,14 @@ class GtkView final : public View {
     // Extensions: their API in their own pages, their content scripts in
     // pages (not in private ones).
     if (extensions && !options.extension.empty()) extensions->attach_page(options.extension, web_, ucm_.get());
-    else if (extensions && options.kind == ViewKind::Content && !options.private_mode)
+    else if (extensions && options.kind == ViewKind::Content && !options.private_mode) {
       extensions->attach_content(web_, ucm_.get());
+      g_signal_connect(web_, "context-menu", G_CALLBACK(+[](WebKitWebView* v, WebKitContextMenu* menu,
+                                                            WebKitHitTestResult* hit, gpointer self) -> gboolean {
+        if (auto* host = static_cast<GtkView*>(self)->extensions_) host->add_menu_items(v, menu, hit);
+        return FALSE;
+      }), this);
+    }
     if (extensions) extensions_ = extensions;
     // After the extension's API: a popup's own script completes it.
     if (!options.init_script.empty()) add_user_script(ucm_.get(), options.init_script);

@@ -311,5 +311,69 @@ TEST_F(Extensions, TheDefaultExtensionsAreAskedForUntilTheStoreAnswers) {
   EXPECT_EQ(asked(defaults[0]), 1);
 }
 
+
+// The host reads the tab list through the core: page tabs in the bar's
+// order, never private ones nor the browser's own pages; it opens only
+// addresses of the web; the looks it reports reach the pinned button, and
+// a button without popup tells its extension it was clicked.
+TEST_F(Extensions, TheTabListAndTheButtonsLookPassBetweenTheCoreAndTheHost) {
+  standard_start();
+  host().page_tab_id = 7;
+  ASSERT_TRUE(host().tabs);
+  ExtensionTabs& tabs = *host().tabs;
+  std::size_t before = tabs.places().size();
+  auto opened = tabs.open("https://example.com/", true);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(*opened, 7u);
+  EXPECT_EQ(state->tabs.list.back().url, "https://example.com/");
+  auto places = tabs.places();
+  ASSERT_EQ(places.size(), before + 1);
+  EXPECT_TRUE(places.back().active);
+  EXPECT_EQ(places.back().index, static_cast<int>(before));
+  shell(R"({"cmd":"key","a":"ghosttab"})");
+  ASSERT_TRUE(state->tabs.list.back().ghost);
+  EXPECT_EQ(tabs.places().size(), before + 1) << "a private tab is never shown to extensions";
+  for (const char* own : {"http://vesk.localhost/start", "http://vesk.localhost/settings"}) {
+    EXPECT_FALSE(tabs.open(own, true)) << own;
+    EXPECT_FALSE(tabs.go(7, own)) << own;
+  }
+  int changes = host().tab_changes;
+  shell(std::string(R"({"cmd":"ext.pin","id":")") + kA + "\"}");
+  EXPECT_GT(host().tab_changes, changes) << "the host hears of changes when the bar is drawn again";
+
+  tabs.action_changed(kA, ActionLook{.title = "3 blocked", .badge = "3", .badge_color = "#ff0000ff"});
+  Json pin = pinned()[0];
+  EXPECT_EQ(pin["badge"], "3");
+  EXPECT_EQ(pin["badgeColor"], "#ff0000ff");
+  EXPECT_EQ(pin["title"], "3 blocked");
+  EXPECT_TRUE(host().clicks.empty());
+  // The extension took its popup away: a click goes to it instead.
+  tabs.action_changed(kA, ActionLook{.popup = ""});
+  shell(std::string(R"({"cmd":"ext.popup","id":")") + kA + "\"}");
+  EXPECT_FALSE(state->popup);
+  EXPECT_EQ(host().clicks, std::vector<std::string>{kA});
+  EXPECT_FALSE(pinned()[0].contains("badge")) << "a look without badge shows none";
+}
+
+// A key press the browser leaves alone goes to the extension whose command
+// holds it; its "_execute_action" opens its popup.
+TEST_F(Extensions, AShortcutGoesToTheExtensionWhoseCommandHoldsIt) {
+  install(kA, R"({"name":"Alpha","version":"1","action":{"default_popup":"pop.html"},"commands":{
+                 "_execute_action":{"suggested_key":"Alt+Shift+P"},"go":{"suggested_key":{"default":"Ctrl+Shift+Y"}}}})");
+  start();
+  for (const char* unbound : {"ext:Ctrl+Shift+Q", "ext:Ctrl+Y", "ext:", "ext:Ctrl+Shift+Y+Z"})
+    shell(std::string(R"({"cmd":"key","a":")") + unbound + "\"}");
+  EXPECT_TRUE(host().commands.empty());
+  EXPECT_FALSE(state->popup);
+  shell(R"({"cmd":"key","a":"ext:Ctrl+Shift+Y"})");
+  EXPECT_EQ(host().commands, (std::vector<std::pair<std::string, std::string>>{{kA, "go"}}));
+  shell(R"({"cmd":"key","a":"ext:Alt+Shift+P"})");
+  ASSERT_TRUE(state->popup);
+  EXPECT_EQ(state->popup->extension, kA);
+  shell(std::string(R"({"cmd":"ext.toggle","id":")") + kA + "\"}");  // switched off: its keys are no one's
+  shell(R"({"cmd":"key","a":"ext:Ctrl+Shift+Y"})");
+  EXPECT_EQ(host().commands.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vesk::testing

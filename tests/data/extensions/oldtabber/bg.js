@@ -1,0 +1,1 @@
+// A background for browserAction; the test page does the rest.

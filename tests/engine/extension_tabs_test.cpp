@@ -1,0 +1,243 @@
+// Extensions and the browser's tabs on real WebKit: the background finds a
+// tab with tabs.query and talks to its content script; scripting runs only
+// on sites the extension holds; a tab it opens is reported loaded and can be
+// closed; the badge its background sets reaches the browser.
+#include <webkit/webkit.h>
+
+#include "engine_fixture.h"
+#include "loopback_server.h"
+#include "platform/gtk/gtk_extensions.h"
+#include "platform/gtk/gtk_platform.h"
+
+namespace vesk::testing {
+namespace {
+
+constexpr const char* kId = "aaaabbbbccccddddeeeeffffgggghhhh";
+
+constexpr const char* kPage =
+    "<!doctype html><title>page</title><body><script>window.pageVar = 1;</script></body>";
+
+// The browser's side of tabs for the host: the test's page views, in order,
+// the first active.
+struct TestTabs final : ExtensionTabs {
+  std::function<View*(const std::string&)> open_view;
+  std::vector<View*> tabs;
+  std::size_t active = 0;
+  ExtensionHost* host = nullptr;
+  std::vector<std::pair<std::string, ActionLook>> looks;
+
+  std::vector<TabPlace> places() override {
+    std::vector<TabPlace> out;
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+      if (auto id = host->tab_id(*tabs[i])) out.push_back({*id, static_cast<int>(out.size()), i == active});
+    return out;
+  }
+  View* find(unsigned id) {
+    for (View* v : tabs)
+      if (host->tab_id(*v) == id) return v;
+    return nullptr;
+  }
+  Result<unsigned> open(const std::string& url, bool) override {
+    View* v = open_view(url);
+    tabs.push_back(v);
+    return *host->tab_id(*v);
+  }
+  Result<void> go(unsigned id, const std::string& url) override {
+    View* v = find(id);
+    if (!v) return fail("no tab");
+    v->load_url(url);
+    return {};
+  }
+  Result<void> activate(unsigned id) override {
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+      if (host->tab_id(*tabs[i]) == id) active = i;
+    return {};
+  }
+  Result<void> close(unsigned id) override {
+    std::erase_if(tabs, [&](View* v) { return host->tab_id(*v) == id; });
+    host->tabs_changed();
+    return {};
+  }
+  void action_changed(const std::string& id, const ActionLook& look) override { looks.emplace_back(id, look); }
+};
+
+class ExtensionsEngineTabs : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    tabs.host = &context->extensions();
+    tabs.open_view = [this](const std::string& url) {
+      View* v = make_view(ViewKind::Content, {});
+      v->load_url(url);
+      return v;
+    };
+    context->extensions().set_tabs(&tabs);
+    auto added = context->extensions().add(ExtensionLoad{
+        .id = kId, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "tabber", .enabled = true,
+        .storage_file = root / "storage" / (std::string(kId) + ".json"), .language = "en"});
+    ASSERT_TRUE(added) << added.error();
+  }
+  void TearDown() override {
+    context->extensions().set_tabs(nullptr);
+    EngineTest::TearDown();
+  }
+  // A page tab at `url`, loaded.
+  View* tab(const std::string& url) {
+    auto loaded = std::make_shared<int>(0);  // the view outlives this call
+    ViewHandlers h;
+    h.on_load = [loaded](bool started, std::string) { if (!started) ++*loaded; };
+    View* v = make_view(ViewKind::Content, std::move(h));
+    v->load_url(url);
+    EXPECT_TRUE(spin_until([&] { return *loaded > 0; }, 20000)) << url;
+    tabs.tabs.push_back(v);
+    context->extensions().tabs_changed();
+    return v;
+  }
+  // Runs one step of the extension's test page; its title once done. The
+  // page stays open to the end (its title kept by the view's own handler).
+  std::string step(const std::string& name, const std::string& id = kId) {
+    auto title = std::make_shared<std::string>();
+    ViewSpec options;
+    options.kind = ViewKind::Popup;
+    options.extension = id;
+    options.visible = true;
+    options.bounds = {0, 0, 400, 300};
+    options.handlers.on_title = [title](std::string t) { *title = std::move(t); };
+    auto v = context->create_view(std::move(options));
+    EXPECT_TRUE(v);
+    (*v)->load_url("chrome-extension://" + id + "/test.html?" + name);
+    spin_until([&] { return title->starts_with(name + ":"); }, 20000);
+    views.push_back(std::move(*v));
+    return *title;
+  }
+  std::string local(const std::string& path) { return server.base() + path; }
+  LoopbackServer server{{{"/page", {.body = kPage}}}};
+  TestTabs tabs;
+};
+
+TEST_F(ExtensionsEngineTabs, TheBackgroundFindsATabAndTalksToItsContentScript) {
+  tab(local("/page"));
+  EXPECT_EQ(step("relay"), R"(relay:{"n":1,"reply":{"fromExtension":true,"pong":5,"title":"page"},"url":"/page"})");
+}
+
+// Within its host permissions (127.0.0.1) the function runs in the
+// extension's world (the page's globals unseen) and its result comes back;
+// on another host (localhost, the same server) it is refused.
+TEST_F(ExtensionsEngineTabs, ScriptsRunOnlyWithinHostPermissions) {
+  std::string base = local("");
+  std::string other = "http://localhost:" + base.substr(base.rfind(':') + 1);
+  tab(local("/page"));
+  tab(other + "/page");
+  EXPECT_EQ(step("exec"),
+            "exec:[\"page!:undefined\",\"error:Cannot access contents of the page. Extension manifest must request "
+            "permission to access the respective host.\"]");
+}
+
+TEST_F(ExtensionsEngineTabs, AStyleItPutsInAPageGoesWhenItTakesItBack) {
+  tab(local("/page"));
+  EXPECT_EQ(step("css"), R"x(css:["rgb(0, 0, 255)","rgb(0, 0, 0)"])x");
+}
+
+// The Manifest V2 forms: the address of a tab only on its host (no "tabs"
+// permission), tabs.executeScript with code, browserAction's badge.
+TEST_F(ExtensionsEngineTabs, ManifestV2TabsExecuteScriptAndBrowserAction) {
+  constexpr const char* kOld = "iiiijjjjkkkkllllmmmmnnnnoooopppp";
+  auto added = context->extensions().add(ExtensionLoad{
+      .id = kOld, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "oldtabber", .enabled = true,
+      .storage_file = root / "storage" / (std::string(kOld) + ".json"), .language = "en"});
+  ASSERT_TRUE(added) << added.error();
+  std::string base = local("");
+  tab(local("/page"));
+  tab("http://localhost:" + base.substr(base.rfind(':') + 1) + "/page");
+  EXPECT_EQ(step("mv2", kOld), R"(mv2:[["127.0.0.1","hidden"],["page:undefined"],"undefined","function"])");
+  ASSERT_FALSE(tabs.looks.empty());
+  EXPECT_EQ(tabs.looks.back().first, kOld);
+  EXPECT_EQ(tabs.looks.back().second.badge, "2");
+}
+
+// A file address is refused; a page of the web opens, is reported loaded,
+// then closed; the background heard it come and go.
+TEST_F(ExtensionsEngineTabs, ATabItOpensLoadsAndClosesAndItsBackgroundHearsOfIt) {
+  tab(local("/page"));
+  EXPECT_EQ(step("create"), R"(create:"/page")");
+  ASSERT_EQ(tabs.tabs.size(), 1u) << "the tab it opened is closed";
+  std::string heard = step("heard");
+  EXPECT_NE(heard.find("created:"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("complete:"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("removed:"), std::string::npos) << heard;
+}
+
+TEST_F(ExtensionsEngineTabs, TheBadgeItsBackgroundSetsReachesTheBrowser) {
+  tab(local("/page"));
+  EXPECT_EQ(step("badge"), R"(badge:"7")");
+  ASSERT_FALSE(tabs.looks.empty());
+  EXPECT_EQ(tabs.looks.back().first, kId);
+  EXPECT_EQ(tabs.looks.back().second.badge, "7");
+  EXPECT_EQ(tabs.looks.back().second.badge_color, "#00ff00ff");
+  // A badge for the active tab only: shown while that tab shows its page.
+  EXPECT_EQ(step("tabbadge"), R"(tabbadge:["9","7"])");
+  EXPECT_EQ(tabs.looks.back().second.badge, "9");
+  tabs.tabs[0]->load_url(local("/page?again"));
+  spin_until([&] { return tabs.looks.back().second.badge == "7"; }, 20000);
+  EXPECT_EQ(tabs.looks.back().second.badge, "7") << "a new page in the tab: its own badge goes";
+}
+
+
+// Its items are put in the menus they are for; picking one over a
+// selection tells the background the selected text and the tab. What the
+// browser refuses (a second item of the same id, an unknown item or
+// context) is answered as an error.
+TEST_F(ExtensionsEngineTabs, ContextMenuItemsShowWhereTheyAreForAndTheirPickReachesTheBackground) {
+  View* v = tab(local("/page"));
+  EXPECT_EQ(step("menuErrors"),
+            R"(menuErrors:["Cannot create item with duplicate id \"sel\"","Cannot find menu item with id \"nothing\"","Unknown context: nowhere"])");
+  auto& host = dynamic_cast<gtk::GtkExtensionHost&>(context->extensions());
+  WebKitWebView* web = gtk::engine_view_of(*v);
+  struct Place {
+    guint context;
+    const char* link;
+    std::size_t items;
+  } places[] = {
+      {WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, nullptr, 1},                                   // "Page"
+      {WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT | WEBKIT_HIT_TEST_RESULT_CONTEXT_LINK, "http://a.b/", 1},  // "Lien"
+      {WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION, nullptr, 1},
+  };
+  WebKitContextMenuItem* picked = nullptr;
+  std::vector<gtk::GObjectPtr<WebKitContextMenu>> menus;
+  for (const Place& p : places) {
+    auto* hit = WEBKIT_HIT_TEST_RESULT(g_object_new(WEBKIT_TYPE_HIT_TEST_RESULT, "context", p.context, "link-uri", p.link, nullptr));
+    menus.emplace_back(webkit_context_menu_new());
+    WebKitContextMenu* menu = menus.back().get();
+    host.add_menu_items(web, menu, hit);
+    g_object_unref(hit);
+    std::vector<std::string> found;
+    for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+      auto* item = static_cast<WebKitContextMenuItem*>(l->data);
+      if (webkit_context_menu_item_is_separator(item)) continue;
+      found.emplace_back("item");
+      picked = item;
+    }
+    EXPECT_EQ(found.size(), p.items) << p.context;
+  }
+  ASSERT_TRUE(picked);
+  // A selection in the page, then the pick of the selection's item.
+  webkit_web_view_evaluate_javascript(web, "document.body.textContent = 'hello'; getSelection().selectAllChildren(document.body);",
+                                      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  spin_until([] { return false; }, 300);
+  g_action_activate(webkit_context_menu_item_get_gaction(picked), nullptr);
+  std::string heard;
+  spin_until([&] { return (heard = step("heard")).find("menu:") != std::string::npos; }, 20000);
+  EXPECT_NE(heard.find("\"menu:sel:hello::tab\""), std::string::npos) << heard;
+}
+
+TEST_F(ExtensionsEngineTabs, AShortcutReachesItsBackgroundWithTheActiveTab) {
+  tab(local("/page"));
+  step("heard");  // its background is up
+  context->extensions().command(kId, "go");
+  std::string heard;
+  spin_until([&] { return (heard = step("heard")).find("command:") != std::string::npos; }, 20000);
+  EXPECT_NE(heard.find("\"command:go:Alt+Shift+Y:tab\""), std::string::npos) << heard;
+}
+
+}  // namespace
+}  // namespace vesk::testing
