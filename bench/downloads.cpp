@@ -1,12 +1,14 @@
 // The direct downloader: a 1 GiB file from a loopback server written to the
-// disk, beside `curl -o` fetching the same file in the same run (the
-// throughput to keep: at least 0.9× curl's). ProgressEvent times the UI
+// disk, beside `curl -o` fetching the same file in the same run, taking
+// turns (the throughput to keep: at least 0.9× curl's, the "ratio"). ProgressEvent times the UI
 // thread's share of one progress report of a running direct download with
 // the panel open (the list updated, the bar and panel snapshots pushed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 
 #include "common/loopback_server.h"
@@ -42,31 +44,54 @@ fs::path folder() {
   return p;
 }
 
-void DirectDownload1GiB(benchmark::State& st) {
+// One 1 GiB download by the direct downloader, in seconds; nothing when it failed.
+std::optional<double> direct_once() {
   std::atomic<bool> cancel{false};
-  for (auto _ : st) {
-    st.PauseTiming();
-    fs::remove_all(folder());
-    fs::create_directories(folder());
-    auto target = reserve_download_path(folder(), "big.bin");
-    auto part = reserve_part_path(*target);
-    st.ResumeTiming();
-    auto n = direct_download({server().origin() + "/big.bin", *target, *part, false}, DirectLimits{}, cancel, {});
-    if (!n || *n != kSize) st.SkipWithError("the download failed");
-  }
-  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * kSize));
+  fs::remove_all(folder());
+  fs::create_directories(folder());
+  auto target = reserve_download_path(folder(), "big.bin");
+  auto part = reserve_part_path(*target);
+  auto start = std::chrono::steady_clock::now();
+  auto n = direct_download({server().origin() + "/big.bin", *target, *part, false}, DirectLimits{}, cancel, {});
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (!n || *n != kSize) return std::nullopt;
+  return took.count();
 }
 
-void CurlOutput1GiB(benchmark::State& st) {
+// The same file fetched by `curl -o`.
+std::optional<double> curl_once() {
+  fs::remove_all(folder());
+  fs::create_directories(folder());
   const std::string cmd = "curl -s -o '" + (folder() / "curl.bin").string() + "' " + server().origin() + "/big.bin";
+  auto start = std::chrono::steady_clock::now();
+  if (std::system(cmd.c_str()) != 0) return std::nullopt;
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+// The two take turns, each going first in every other round, so that the
+// state the disk's cache is left in (which moves a run by a quarter) falls on
+// both alike. Counters: each one's throughput over all rounds, and the ratio.
+void DirectBesideCurl1GiB(benchmark::State& st) {
+  double direct = 0, curl = 0;
+  bool direct_first = true;
   for (auto _ : st) {
-    st.PauseTiming();
-    fs::remove_all(folder());
-    fs::create_directories(folder());
-    st.ResumeTiming();
-    if (std::system(cmd.c_str()) != 0) st.SkipWithError("curl failed");
+    std::optional<double> a, b;
+    if (direct_first) a = direct_once(), b = curl_once();
+    else b = curl_once(), a = direct_once();
+    direct_first = !direct_first;
+    if (!a || !b) {
+      st.SkipWithError(!a ? "the direct download failed" : "curl failed");
+      break;
+    }
+    direct += *a;
+    curl += *b;
   }
-  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * kSize));
+  const double rounds = static_cast<double>(st.iterations());
+  const double mib = static_cast<double>(kSize) / (1 << 20);
+  st.counters["direct_MiB_s"] = direct > 0 ? mib * rounds / direct : 0;
+  st.counters["curl_MiB_s"] = curl > 0 ? mib * rounds / curl : 0;
+  st.counters["ratio"] = direct > 0 ? curl / direct : 0;
 }
 
 void ProgressEvent(benchmark::State& st) {
@@ -97,8 +122,7 @@ void ProgressEvent(benchmark::State& st) {
   fs::remove_all(root);
 }
 
-BENCHMARK(DirectDownload1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(CurlOutput1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(DirectBesideCurl1GiB)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 BENCHMARK(ProgressEvent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
