@@ -89,6 +89,7 @@ void DirectBesideCurl1GiB(benchmark::State& st) {
   }
   const double rounds = static_cast<double>(st.iterations());
   const double mib = static_cast<double>(kSize) / (1 << 20);
+  fs::remove_all(folder());  // two gigabytes are not left in the temporary folder
   st.counters["direct_MiB_s"] = direct > 0 ? mib * rounds / direct : 0;
   st.counters["curl_MiB_s"] = curl > 0 ? mib * rounds / curl : 0;
   st.counters["ratio"] = direct > 0 ? curl / direct : 0;
