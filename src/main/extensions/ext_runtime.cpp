@@ -1,5 +1,6 @@
 #include "main/extensions/ext_runtime.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "extensions/extension_id.h"
@@ -63,8 +64,15 @@ std::string extension_of_page(const AppState& s, const std::string& url) {
 const std::vector<ExtensionInfo>& installed_extensions(AppState& s) {
   auto& cache = s.extensions.installed;
   std::string language = active_language();
-  if (!cache || cache->first != language)
+  if (!cache || cache->first != language) {
     cache.emplace(language, list_installed(s.data_dir.extensions_dir, language));
+    // One whose folder went while vesk ran (deleted by hand) stops running.
+    std::vector<std::string> gone;
+    for (const auto& [id, runtime_id] : s.extensions.live)
+      if (std::none_of(cache->second.begin(), cache->second.end(), [&](const ExtensionInfo& e) { return e.id == id; }))
+        gone.push_back(id);
+    for (const std::string& id : gone) unload_extension(s, id);
+  }
   return cache->second;
 }
 

@@ -59,6 +59,20 @@ TEST_F(Extensions, InstalledExtensionsRunAtStartAsTheSettingsSay) {
   EXPECT_EQ(list[1]["enabled"], false);
 }
 
+// A folder deleted by hand while vesk runs: at the next reading of the
+// list the extension stops running, and nothing else changes.
+TEST_F(Extensions, OneWhoseFolderWentStopsRunningWhenTheListIsReadAgain) {
+  standard_start();
+  fs::remove_all(ext_dir() / kA);
+  forget_installed(*state);
+  Json list = panel_ext()["installed"];
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["name"], "Beta");
+  EXPECT_EQ(host().removes, std::vector<std::string>{kA});
+  EXPECT_FALSE(is_live(*state, kA));
+  EXPECT_TRUE(pinned().empty());
+}
+
 TEST_F(Extensions, IdsThatNameNoInstalledExtensionChangeNothing) {
   standard_start();
   Settings before = state->settings;
