@@ -167,6 +167,29 @@ TEST_F(ExtensionsEngineTabs, ATabItOpensLoadsAndClosesAndItsBackgroundHearsOfIt)
   EXPECT_NE(heard.find("removed:"), std::string::npos) << heard;
 }
 
+// The browser closes a popup when a tab opens; the popup that asked for the
+// tab goes while its call is answered, and nothing else goes with it.
+TEST_F(ExtensionsEngineTabs, APopupClosedByTheTabItOpensTakesNothingDown) {
+  tab(local("/page"));
+  ViewSpec options;
+  options.kind = ViewKind::Popup;
+  options.extension = kId;
+  options.visible = true;
+  options.bounds = {0, 0, 400, 300};
+  auto popup = context->create_view(std::move(options));
+  ASSERT_TRUE(popup);
+  auto open = tabs.open_view;
+  tabs.open_view = [&](const std::string& url) {
+    popup->reset();  // as the browser closes its popup for a new tab
+    return open(url);
+  };
+  (*popup)->load_url(std::string("chrome-extension://") + kId + "/test.html?popupopen");
+  ASSERT_TRUE(spin_until([&] { return tabs.tabs.size() == 2; }, 20000)) << "no tab opened";
+  EXPECT_FALSE(*popup);
+  spin_until([] { return false; }, 500);
+  EXPECT_NE(step("heard").find("created:"), std::string::npos);
+}
+
 TEST_F(ExtensionsEngineTabs, TheBadgeItsBackgroundSetsReachesTheBrowser) {
   tab(local("/page"));
   EXPECT_EQ(step("badge"), R"(badge:"7")");

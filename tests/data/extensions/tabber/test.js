@@ -32,6 +32,11 @@ if (step === "relay" || step === "badge" || step === "heard" || step === "menuEr
       .then(function () { return chrome.scripting.removeCSS({ target: { tabId: id }, css: css }); })
       .then(function () { return outline(id); }).then(function (c) { seen.push(c); return seen; });
   }).then(show, function (e) { show(failed(e)); });
+} else if (step === "popupopen") {
+  // A popup's usual button: a page in a new tab (which closes the popup).
+  chrome.tabs.query({ active: true }).then(function (tabs) {
+    return chrome.tabs.create({ url: new URL("/page", tabs[0].url).href });
+  });
 } else if (step === "create") {
   var opened = null;
   chrome.tabs.onUpdated.addListener(function (id, change, tab) {
