@@ -220,6 +220,54 @@
       ContextType: { ALL: "all", PAGE: "page", SELECTION: "selection", LINK: "link" },
     };
     chrome.commands = { getAll: api("commands.getAll", null, true), onCommand: named("commands.onCommand") };
+    // Firefox's name for the same menu items.
+    if (chrome.contextMenus) chrome.menus = chrome.contextMenus;
+
+    // The browser has one window, which holds every tab extensions see (as
+    // their windowId says); private tabs are not in it for them.
+    var local = function (f) {
+      return function () {
+        var args = Array.prototype.slice.call(arguments);
+        var cb = typeof args[args.length - 1] === "function" ? args.pop() : null;
+        var p = Promise.resolve().then(function () { return f.apply(null, args); });
+        if (!cb) return p;
+        p.then(function (v) { cb(v); }, function (e) {
+          lastError = { message: String(e && e.message || e) };
+          try { cb(); } finally { lastError = null; }
+        });
+      };
+    };
+    var theWindow = function (opts) {
+      var w = { id: 1, focused: true, top: 0, left: 0, width: screen.availWidth, height: screen.availHeight,
+                incognito: false, type: "normal", state: "normal", alwaysOnTop: false };
+      if (!opts || opts.populate !== true) return w;
+      return chrome.tabs.query({}).then(function (tabs) { w.tabs = tabs; return w; });
+    };
+    var oneWindow = function (id) {
+      if (id !== 1 && id !== -2) throw new Error("No window with id: " + id + ".");
+    };
+    chrome.windows = {
+      WINDOW_ID_NONE: -1, WINDOW_ID_CURRENT: -2,
+      get: local(function (id, opts) { oneWindow(id); return theWindow(opts); }),
+      getCurrent: local(function (opts) { return theWindow(opts); }),
+      getLastFocused: local(function (opts) { return theWindow(opts); }),
+      getAll: local(function (opts) {
+        return Promise.resolve(theWindow(opts)).then(function (w) { return [w]; });
+      }),
+      // A new window is a new tab (or one per address) of the browser's window.
+      create: local(function (data) {
+        var d = data && typeof data === "object" ? data : {};
+        if (d.incognito) throw new Error("Private windows are not open to extensions.");
+        var urls = Array.isArray(d.url) ? d.url : [d.url === undefined ? "" : d.url];
+        return urls.reduce(function (p, u) {
+          return p.then(function () { return chrome.tabs.create(u ? { url: u } : {}); });
+        }, Promise.resolve()).then(function () { return theWindow({ populate: true }); });
+      }),
+      update: local(function (id) { oneWindow(id); return theWindow(); }),
+      // The browser's window is the person's to close.
+      remove: local(function () { throw new Error("The browser's window cannot be closed by an extension."); }),
+      onCreated: event(), onRemoved: event(), onFocusChanged: event(),
+    };
   }
 
   // ---- Ports, start-up events, alarms, notifications, permissions ----

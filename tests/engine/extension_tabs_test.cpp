@@ -190,6 +190,14 @@ TEST_F(ExtensionsEngineTabs, APopupClosedByTheTabItOpensTakesNothingDown) {
   EXPECT_NE(step("heard").find("created:"), std::string::npos);
 }
 
+TEST_F(ExtensionsEngineTabs, OneWindowHoldsTheTabsAndOnlyTabsCanBeAddedToIt) {
+  tab(local("/page"));
+  EXPECT_EQ(step("windows"),
+            R"(windows:"1/1/true|made/2|The browser's window cannot be closed by an extension.)"
+            R"(|Private windows are not open to extensions.|1|No window with id: 7.")");
+  EXPECT_EQ(tabs.tabs.size(), 2u);
+}
+
 TEST_F(ExtensionsEngineTabs, TheBadgeItsBackgroundSetsReachesTheBrowser) {
   tab(local("/page"));
   EXPECT_EQ(step("badge"), R"(badge:"7")");

@@ -32,6 +32,25 @@ if (step === "relay" || step === "badge" || step === "heard" || step === "menuEr
       .then(function () { return chrome.scripting.removeCSS({ target: { tabId: id }, css: css }); })
       .then(function () { return outline(id); }).then(function (c) { seen.push(c); return seen; });
   }).then(show, function (e) { show(failed(e)); });
+} else if (step === "windows") {
+  // One window holding the tabs; a new window is a new tab in it; neither
+  // a private window nor closing the browser's is granted.
+  var out = [];
+  chrome.windows.getCurrent({ populate: true }).then(function (w) {
+    out.push(w.id + "/" + w.tabs.length + "/" + w.tabs.every(function (t) { return t.windowId === w.id; }));
+    return chrome.windows.create({ url: new URL("/page", w.tabs[0].url).href });
+  }).then(function (w) {
+    out.push("made/" + w.tabs.length);
+    return chrome.windows.remove(1).then(function () { out.push("closed"); }, function (e) { out.push(e.message); });
+  }).then(function () {
+    return chrome.windows.create({ incognito: true }).then(function () { out.push("private"); },
+      function (e) { out.push(e.message); });
+  }).then(function () { return chrome.windows.getAll(); }).then(function (all) {
+    out.push(all.length);
+    return new Promise(function (ok) {
+      chrome.windows.get(7, function () { out.push(chrome.runtime.lastError.message); ok(); });
+    });
+  }).then(function () { show(out.join("|")); }, function (e) { show(failed(e)); });
 } else if (step === "popupopen") {
   // A popup's usual button: a page in a new tab (which closes the popup).
   chrome.tabs.query({ active: true }).then(function (tabs) {
