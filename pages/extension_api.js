@@ -220,6 +220,15 @@
       ContextType: { ALL: "all", PAGE: "page", SELECTION: "selection", LINK: "link" },
     };
     chrome.commands = { getAll: api("commands.getAll", null, true), onCommand: named("commands.onCommand") };
+    if (held("cookies")) chrome.cookies = {
+      get: api("cookies.get", details, true),
+      getAll: api("cookies.getAll", details, true),
+      set: api("cookies.set", details, true),
+      remove: api("cookies.remove", details, true),
+      getAllCookieStores: api("cookies.getAllCookieStores", null, true),
+      onChanged: event(),
+      SameSiteStatus: { NO_RESTRICTION: "no_restriction", LAX: "lax", STRICT: "strict", UNSPECIFIED: "unspecified" },
+    };
     // Firefox's name for the same menu items.
     if (chrome.contextMenus) chrome.menus = chrome.contextMenus;
 

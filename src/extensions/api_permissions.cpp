@@ -17,6 +17,7 @@ constexpr NamespaceRule kRules[] = {
     {"storage.", "storage"},
     {"alarms.", "alarms"},
     {"notifications.", "notifications"},
+    {"cookies.", "cookies"},
 };
 
 bool has(const std::vector<std::string>& list, std::string_view v) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "main/server/serve.h"
 #include "platform/gtk/gtk_platform.h"
@@ -54,6 +55,25 @@ class EngineTest : public ::testing::Test {
     EXPECT_TRUE(v);
     views.push_back(std::move(*v));
     return views.back().get();
+  }
+  // One of extension `id`'s pages ("test.html?step") in a view of its own,
+  // once its title starts with `prefix` (or at the time limit); the view
+  // stays open to the end, its title kept by its own handler.
+  std::string extension_page_title(const std::string& id, const std::string& page, const std::string& prefix) {
+    auto title = std::make_shared<std::string>();
+    ViewSpec options;
+    options.kind = ViewKind::Popup;
+    options.extension = id;
+    options.visible = true;
+    options.bounds = {0, 0, 400, 300};
+    options.handlers.on_title = [title](std::string t) { *title = std::move(t); };
+    auto v = context->create_view(std::move(options));
+    EXPECT_TRUE(v);
+    if (!v) return "";
+    (*v)->load_url("chrome-extension://" + id + "/" + page);
+    spin_until([&] { return title->starts_with(prefix); }, 20000);
+    views.push_back(std::move(*v));
+    return *title;
   }
 
   fs::path root;

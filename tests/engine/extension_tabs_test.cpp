@@ -96,19 +96,7 @@ class ExtensionsEngineTabs : public EngineTest {
   // Runs one step of the extension's test page; its title once done. The
   // page stays open to the end (its title kept by the view's own handler).
   std::string step(const std::string& name, const std::string& id = kId) {
-    auto title = std::make_shared<std::string>();
-    ViewSpec options;
-    options.kind = ViewKind::Popup;
-    options.extension = id;
-    options.visible = true;
-    options.bounds = {0, 0, 400, 300};
-    options.handlers.on_title = [title](std::string t) { *title = std::move(t); };
-    auto v = context->create_view(std::move(options));
-    EXPECT_TRUE(v);
-    (*v)->load_url("chrome-extension://" + id + "/test.html?" + name);
-    spin_until([&] { return title->starts_with(name + ":"); }, 20000);
-    views.push_back(std::move(*v));
-    return *title;
+    return extension_page_title(id, "test.html?" + name, name + ":");
   }
   std::string local(const std::string& path) { return server.base() + path; }
   LoopbackServer server{{{"/page", {.body = kPage}}}};

@@ -392,6 +392,7 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
     return tabs_call(from, e, method, args, ctx, reply_to);
   if (method.starts_with("action.")) return action_call(e, method, args, ctx, reply_to);
   if (method.starts_with("contextMenus.")) return menus_call(e, method, args, ctx, reply_to);
+  if (method.starts_with("cookies.")) return cookies_call(from, e, method, args, ctx, reply_to);
   if (method == "commands.getAll") {
     Json list = Json::array();
     for (const ExtensionCommand& c : read_commands(e.manifest))

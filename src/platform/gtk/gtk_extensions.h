@@ -38,6 +38,9 @@ class GtkExtensionHost final : public ExtensionHost {
   void action_clicked(const std::string& id) override;
   void command(const std::string& id, const std::string& name) override;
   void hold_backgrounds(bool held) override;
+  // The normal session's cookies, for cookies.* (a private tab's are never
+  // reachable).
+  void set_cookies(WebKitCookieManager* cookies);
   void set_open_options(std::function<void(const std::string& id)> open) override;
   std::vector<std::string> rule_notes(const std::string& id) override { return rules_->notes(id); }
 
@@ -63,6 +66,8 @@ class GtkExtensionHost final : public ExtensionHost {
   void link(Extension& e, Attached& a);
   void unlink(Extension& e, Attached& a);
   void start_background(Extension& e);
+  void cookies_call(Link& from, Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                    WebKitScriptMessageReply* reply);
   void save_storage_later(Extension& e);
   void save_storage(Extension& e);
   void wake_background(const std::string& id);
@@ -131,6 +136,9 @@ class GtkExtensionHost final : public ExtensionHost {
   std::map<std::string, std::unique_ptr<Extension>> extensions_;
   std::vector<std::unique_ptr<Attached>> attached_;
   bool backgrounds_held_ = false;
+  WebKitCookieManager* cookies_ = nullptr;
+  // Answers the engine gives later check that the host is still there.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   unsigned next_serial_ = 1;
   std::uint64_t next_request_ = 1;
   struct Pending;

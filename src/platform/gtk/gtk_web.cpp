@@ -575,6 +575,7 @@ class GtkWebContext final : public WebContext {
     extensions_ = std::make_unique<GtkExtensionHost>(
         context_.get(), [this](ViewSpec options) { return create_view(std::move(options)); },
         web_dir / "filtres-extensions");
+    extensions_->set_cookies(webkit_network_session_get_cookie_manager(session_.get()));
   }
 
   std::string media_base_url() const override { return media_.base_url(); }
