@@ -54,7 +54,7 @@ std::string base64(std::string_view bytes) {
 
 std::optional<std::string> action_icon_path(const Json& manifest) {
   if (!manifest.is_object()) return std::nullopt;
-  for (const char* key : {"action", "browser_action"}) {
+  for (const char* key : {"action", "browser_action", "page_action"}) {
     auto it = manifest.find(key);
     if (it == manifest.end() || !it->is_object()) continue;
     auto icon = it->find("default_icon");

@@ -12,7 +12,7 @@ namespace vesk {
 namespace fs = std::filesystem;
 
 // The icon path the manifest gives for a 32-pixel button: "action", then
-// "browser_action" default_icon, then "icons"; of several sizes the one
+// "browser_action" (or "page_action") default_icon, then "icons"; of several sizes the one
 // closest to 32, a larger one preferred.
 std::optional<std::string> action_icon_path(const Json& manifest);
 

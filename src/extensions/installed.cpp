@@ -40,6 +40,7 @@ ExtensionInfo read_info(const fs::path& dir, std::string id, std::string_view fi
   info.version = text_member(manifest, "version").value_or("");
   auto popup = nested_text(manifest, "action", "default_popup");
   if (!popup) popup = nested_text(manifest, "browser_action", "default_popup");
+  if (!popup) popup = nested_text(manifest, "page_action", "default_popup");
   info.popup = without_leading_slashes(popup.value_or(""));
   auto options = nested_text(manifest, "options_ui", "page");
   if (!options) options = text_member(manifest, "options_page");

@@ -143,6 +143,20 @@ TEST_F(ExtensionsEngineTabs, ManifestV2TabsExecuteScriptAndBrowserAction) {
   EXPECT_EQ(tabs.looks.back().second.badge, "2");
 }
 
+// A Manifest V2 page action is the extension's button, always shown.
+TEST_F(ExtensionsEngineTabs, APageActionIsTheExtensionsButton) {
+  constexpr const char* kPager = "jjjjkkkkllllmmmmnnnnooooppppaaaa";
+  auto added = context->extensions().add(ExtensionLoad{
+      .id = kPager, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "pager", .enabled = true,
+      .storage_file = root / "storage" / (std::string(kPager) + ".json"), .language = "en"});
+  ASSERT_TRUE(added) << added.error();
+  tab(local("/page"));
+  EXPECT_EQ(step("page", kPager), "page:Pager here:true:true:undefined");
+  ASSERT_FALSE(tabs.looks.empty());
+  EXPECT_EQ(tabs.looks.back().first, kPager);
+  EXPECT_EQ(tabs.looks.back().second.title, "Pager here");
+}
+
 // A file address is refused; a page of the web opens, is reported loaded,
 // then closed; the background heard it come and go.
 TEST_F(ExtensionsEngineTabs, ATabItOpensLoadsAndClosesAndItsBackgroundHearsOfIt) {

@@ -41,7 +41,8 @@ std::string tab_context(AppState& s) {
 
 bool has_action(const ExtensionInfo& info) {
   auto manifest = read_manifest(info.dir / "manifest.json");
-  return manifest && manifest->is_object() && (manifest->contains("action") || manifest->contains("browser_action"));
+  return manifest && manifest->is_object() && (manifest->contains("action") || manifest->contains("browser_action") ||
+                                                 manifest->contains("page_action"));
 }
 
 }  // namespace

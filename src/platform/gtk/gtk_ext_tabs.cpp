@@ -394,7 +394,10 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   auto fail_with = [&](const std::string& message) {
     webkit_script_message_reply_return_error_message(reply_to, message.c_str());
   };
-  const char* key = e.manifest.value("manifest_version", 2) >= 3 ? "action" : "browser_action";
+  // A Manifest V2 page action is the same button here, always shown.
+  const char* key = e.manifest.value("manifest_version", 2) >= 3 ? "action"
+                    : e.manifest.contains("browser_action")     ? "browser_action"
+                                                                : "page_action";
   if (!e.manifest.contains(key) || !e.manifest[key].is_object()) return fail_with("Unsupported: " + method);
   auto& slot = actions_[e.load.id];
   if (!slot) slot = std::make_unique<Action>();

@@ -131,6 +131,7 @@ TEST(ActionIcon, TheSizeNearest32WinsLargerPreferred) {
   EXPECT_EQ(action_icon_path(Json::parse(R"({"action": {"default_icon": {"16": "a", "48": "b", "128": "c"}}})")), "b");
   EXPECT_EQ(action_icon_path(Json::parse(R"({"action": {"default_icon": {"16": "a", "24": "b"}}})")), "b");
   EXPECT_EQ(action_icon_path(Json::parse(R"({"browser_action": {"default_icon": "x.png"}})")), "x.png");
+  EXPECT_EQ(action_icon_path(Json::parse(R"({"page_action": {"default_icon": "p.png"}})")), "p.png");
   EXPECT_EQ(action_icon_path(Json::parse(R"({"action": {}, "icons": {"32": "i.png", "x": "j.png"}})")), "i.png");
   EXPECT_FALSE(action_icon_path(Json::parse(R"({"icons": {"32": 5}})")));
 }
