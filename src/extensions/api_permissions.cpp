@@ -24,14 +24,6 @@ bool has(const std::vector<std::string>& list, std::string_view v) {
   return std::find(list.begin(), list.end(), v) != list.end();
 }
 
-std::vector<std::string> request_list(const Json& request, const char* key) {
-  std::vector<std::string> out;
-  if (!request.is_object() || !request.contains(key) || !request[key].is_array()) return out;
-  for (const Json& v : request[key])
-    if (v.is_string()) out.push_back(v.get<std::string>());
-  return out;
-}
-
 bool origin_held(const std::vector<std::string>& held, const std::string& origin) {
   if (has(held, origin)) return true;
   if (!match_pattern_regex(origin)) return false;
@@ -86,9 +78,9 @@ HeldPermissions held_permissions(const Json& manifest) {
 
 bool permissions_contain(const Json& manifest, const Json& request) {
   HeldPermissions held = held_permissions(manifest);
-  for (const std::string& p : request_list(request, "permissions"))
+  for (const std::string& p : manifest_list(request, "permissions"))
     if (!has(held.permissions, p)) return false;
-  for (const std::string& o : request_list(request, "origins"))
+  for (const std::string& o : manifest_list(request, "origins"))
     if (!origin_held(held.origins, o)) return false;
   return true;
 }
@@ -97,18 +89,18 @@ Result<bool> request_permissions(const Json& manifest, const Json& request) {
   std::vector<std::string> declared = manifest_list(manifest, "permissions");
   for (const char* key : {"optional_permissions", "host_permissions", "optional_host_permissions"})
     for (std::string& p : manifest_list(manifest, key)) declared.push_back(std::move(p));
-  for (const std::string& p : request_list(request, "permissions"))
+  for (const std::string& p : manifest_list(request, "permissions"))
     if (!has(declared, p)) return fail("Only permissions specified in the manifest may be requested.");
-  for (const std::string& o : request_list(request, "origins"))
+  for (const std::string& o : manifest_list(request, "origins"))
     if (!origin_held(declared, o)) return fail("Only permissions specified in the manifest may be requested.");
   return permissions_contain(manifest, request);
 }
 
 Result<bool> remove_permissions(const Json& manifest, const Json& request) {
   HeldPermissions held = held_permissions(manifest);
-  for (const std::string& p : request_list(request, "permissions"))
+  for (const std::string& p : manifest_list(request, "permissions"))
     if (has(held.permissions, p)) return fail("You cannot remove required permissions.");
-  for (const std::string& o : request_list(request, "origins"))
+  for (const std::string& o : manifest_list(request, "origins"))
     if (origin_held(held.origins, o)) return fail("You cannot remove required permissions.");
   return false;
 }

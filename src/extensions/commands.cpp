@@ -2,29 +2,20 @@
 
 #include <cctype>
 
+#include "util/text.h"
+
 namespace vesk {
 
 namespace {
 
 constexpr std::size_t kMaxCommands = 100;
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::optional<std::string> key_name(const std::string& key) {
   if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])))
     return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
   for (const char* k : {"Comma", "Period", "Home", "End", "PageUp", "PageDown", "Space", "Insert", "Delete", "Up",
                         "Down", "Left", "Right"})
-    if (lower(key) == lower(k)) return std::string(k);
+    if (ascii_lower(key) == ascii_lower(k)) return std::string(k);
   return std::nullopt;
 }
 
@@ -37,9 +28,9 @@ std::optional<std::string> normalize_shortcut(std::string_view text) {
   std::size_t start = 0;
   while (start <= rest.size()) {
     std::size_t plus = rest.find('+', start);
-    std::string part = trimmed(std::string_view(rest).substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+    std::string part(trim_ascii(std::string_view(rest).substr(start, plus == std::string::npos ? std::string::npos : plus - start)));
     start = plus == std::string::npos ? rest.size() + 1 : plus + 1;
-    std::string l = lower(part);
+    std::string l = ascii_lower(part);
     if (key) return std::nullopt;  // the key comes last
     if (l == "ctrl" || l == "command" || l == "macctrl") {
       if (ctrl) return std::nullopt;

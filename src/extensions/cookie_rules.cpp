@@ -1,30 +1,20 @@
 #include "extensions/cookie_rules.h"
 
+#include "extensions/manifest.h"
 #include "extensions/tab_rules.h"
+#include "util/text.h"
 #include "util/url/url.h"
 
 namespace vesk {
 
 namespace {
 
-std::string text_of(const Json& o, const char* key) {
-  auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // `host` is `domain` or under it (a leading dot of the domain ignored).
-bool within(std::string host, std::string domain) {
-  host = lower(std::move(host));
-  domain = lower(std::move(domain));
-  if (domain.starts_with('.')) domain.erase(0, 1);
+bool within(std::string_view host, std::string_view domain) {
+  if (domain.starts_with('.')) domain.remove_prefix(1);
   if (domain.empty()) return false;
-  return host == domain || (host.size() > domain.size() && host.ends_with("." + domain));
+  std::string h = ascii_lower(host), d = ascii_lower(domain);
+  return h == d || h.ends_with("." + d);
 }
 
 }  // namespace
@@ -51,7 +41,7 @@ bool cookie_matches(const Json& cookie, const Json& filter) {
     if (!parsed) return false;
     std::string domain = text_of(cookie, "domain"), host = parsed->hostname();
     const bool host_only = !domain.starts_with('.');
-    if (host_only ? lower(host) != lower(domain) : !within(host, domain)) return false;
+    if (host_only ? ascii_lower(host) != ascii_lower(domain) : !within(host, domain)) return false;
     std::string path = text_of(cookie, "path"), want = parsed->pathname();
     if (!want.starts_with(path)) return false;
     if (cookie.value("secure", false) == true && parsed->scheme != "https") return false;

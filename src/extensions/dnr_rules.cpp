@@ -6,6 +6,7 @@
 #include <set>
 
 #include "extensions/ext_files.h"
+#include "extensions/tab_rules.h"
 #include "util/files.h"
 
 namespace vesk {
@@ -122,10 +123,8 @@ std::optional<Json> parse_rules(std::string_view text) {
 }
 
 bool has_dnr_permission(const Json& manifest) {
-  if (!manifest.is_object() || !manifest.contains("permissions") || !manifest["permissions"].is_array()) return false;
-  for (const Json& p : manifest["permissions"])
-    if (p == "declarativeNetRequest" || p == "declarativeNetRequestWithHostAccess") return true;
-  return false;
+  return has_permission(manifest, "declarativeNetRequest") ||
+         has_permission(manifest, "declarativeNetRequestWithHostAccess");
 }
 
 std::vector<DnrRuleset> manifest_rulesets(const Json& manifest, std::vector<std::string>* problems) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "extensions/dnr_rules.h"
+#include "util/text.h"
 
 namespace vesk {
 
@@ -176,7 +177,6 @@ int action_rank(const std::string& type) {
 struct Ordered {
   std::int64_t priority;
   int rank;
-  std::size_t seq;
   std::vector<Json> entries;
   bool regex;
 };
@@ -227,9 +227,7 @@ std::optional<std::vector<Json>> translate_rule(const Json& rule, Why& why) {
     methods.clear();
     for (const Json& m : cond["requestMethods"]) {
       if (!m.is_string()) return why.text = "requestMethods must hold method names", std::nullopt;
-      std::string name = m.get<std::string>();
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      methods.push_back(name);
+      methods.push_back(ascii_lower(m.get<std::string>()));
     }
   }
 
@@ -283,7 +281,6 @@ DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex
                                const std::optional<std::vector<std::string>>& sites) {
   DnrTranslation t;
   std::vector<Ordered> ordered;
-  std::size_t seq = 0;
   for (const DnrSource& s : sources) {
     if (!s.rules.is_array()) continue;
     for (const Json& rule : s.rules) {
@@ -303,7 +300,7 @@ DnrTranslation translate_rules(const std::vector<DnrSource>& sources, bool regex
         t.skipped.push_back(where + ": " + why.text);
         continue;
       }
-      ordered.push_back({rule.value("priority", std::int64_t(1)), action_rank(rule["action"]["type"]), seq++,
+      ordered.push_back({rule.value("priority", std::int64_t(1)), action_rank(rule["action"]["type"]),
                          std::move(*entries), regex});
     }
   }

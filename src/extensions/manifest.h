@@ -41,5 +41,7 @@ std::vector<std::string> message_languages(const Json& manifest, std::string_vie
 
 // A text member of an object, or nothing.
 std::optional<std::string> text_member(const Json& object, const char* key);
+// The same, "" when there is none.
+inline std::string text_of(const Json& object, const char* key) { return text_member(object, key).value_or(""); }
 
 }  // namespace vesk

@@ -732,14 +732,20 @@ class VeskCase(unittest.TestCase):
         except (OSError, ValueError, KeyError):
             return []
 
-    def test_a_starred_page_and_a_dragged_tile_survive_a_restart(self):
-        green = self.base + "/green"
-        p = self.start(green)
+    def star_with_ctrl_d(self, address):
+        """Starts vesk on `address` (one of the green pages) and stars it with
+        Ctrl+D; the process."""
+        p = self.start(address)
         self.assertTrue(self.shows("#22aa66", "green", 30))
         self.click_content()
         self.keys("ctrl+d")
-        self.assertTrue(wait_for(lambda: any(f["url"] == green and f["star"] for f in self.favourites()), 10),
+        self.assertTrue(wait_for(lambda: any(f["url"] == address and f["star"] for f in self.favourites()), 10),
                         "Ctrl+D starred nothing")
+        return p
+
+    def test_a_starred_page_and_a_dragged_tile_survive_a_restart(self):
+        green = self.base + "/green"
+        p = self.star_with_ctrl_d(green)
         # A tile from the start page: the "Add" tile after the three first ones.
         self.new_tab("ctrl+t", ("#22aa66",), "start")
         self.settled("tiles", least=1)
@@ -1389,12 +1395,7 @@ class VeskCase(unittest.TestCase):
         with open(os.path.join(data, "reglages.json"), "w") as f:
             f.write('{"lang": "fr", "theme": "rose", "backup_auto": false}')  # only the test's backups
         green = self.base + "/green"
-        p = self.start(green)
-        self.assertTrue(self.shows("#22aa66", "green", 30))
-        self.click_content()
-        self.keys("ctrl+d")
-        self.assertTrue(wait_for(lambda: any(f["url"] == green and f["star"] for f in self.favourites()), 10),
-                        "Ctrl+D starred nothing")
+        p = self.star_with_ctrl_d(green)
         saved_favourites = self.favourites()
         p.kill()
         p.wait()

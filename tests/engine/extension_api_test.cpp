@@ -39,20 +39,7 @@ class ExtensionsEngineApi : public EngineTest {
   }
   // The extension's page at one step; its title once the step is done.
   std::string run_step(const std::string& step) {
-    std::string title;
-    ViewSpec options;
-    options.kind = ViewKind::Popup;
-    options.extension = kRelay;
-    options.visible = true;
-    options.bounds = {0, 0, 400, 300};
-    options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
-    auto v = context->create_view(std::move(options));
-    EXPECT_TRUE(v);
-    if (!v) return "";
-    views.push_back(std::move(*v));
-    views.back()->load_url(std::string("chrome-extension://") + kRelay + "/page.html?" + step);
-    spin_until([&] { return title.starts_with(step + ":"); }, 20000);
-    return title;
+    return extension_page_title(kRelay, "page.html?" + step, step + ":");
   }
   std::string page_title(const std::string& path, const std::string& prefix) {
     std::string title;

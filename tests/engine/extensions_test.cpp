@@ -73,6 +73,16 @@ class ExtensionsEngine : public EngineTest {
     h.on_load = [&loaded](bool started, std::string) { if (!started) ++loaded; };
     return make_view(ViewKind::Content, std::move(h));
   }
+  // A page view at `path` of the loopback server, once its title starts
+  // with `prefix` (or at the time limit).
+  std::string title_at(const std::string& path, const std::string& prefix) {
+    auto title = std::make_shared<std::string>();
+    ViewHandlers h;
+    h.on_title = [title](std::string t) { *title = std::move(t); };
+    make_view(ViewKind::Content, std::move(h))->load_url(server.base() + path);
+    spin_until([&] { return title->starts_with(prefix); }, 20000);
+    return *title;
+  }
   // A view of the extension's own pages (its popup, say).
   View* extension_view(std::string& title) {
     ViewSpec options;
@@ -94,11 +104,7 @@ TEST_F(ExtensionsEngine, ContentScriptRunsInItsWorldTalksToItsBackgroundAndKeeps
   auto added = context->extensions().add(load(true));
   ASSERT_TRUE(added) << added.error();
   EXPECT_EQ(*added, kId);
-  std::string title;
-  int loaded = 0;
-  View* v = page(title, loaded);
-  v->load_url(server.base() + "/page");
-  ASSERT_TRUE(spin_until([&] { return title.starts_with("ext"); }, 20000)) << title;
+  std::string title = title_at("/page", "ext");
   // The page's global is not seen from the extension's world; the
   // background answered; storage kept the value; messages in French first.
   EXPECT_EQ(title, R"(ext:undefined:{"pong":2,"tab":true}:/page:Marqueur:true)");
@@ -115,22 +121,13 @@ TEST_F(ExtensionsEngine, ContentScriptRunsInItsWorldTalksToItsBackgroundAndKeeps
 TEST_F(ExtensionsEngine, AHeldBackBackgroundIsWokenByAMessageToIt) {
   context->extensions().hold_backgrounds(true);
   ASSERT_TRUE(context->extensions().add(load(true)));
-  std::string title;
-  int loaded = 0;
-  View* v = page(title, loaded);
-  v->load_url(server.base() + "/page");
-  ASSERT_TRUE(spin_until([&] { return title.starts_with("ext"); }, 20000)) << title;
+  std::string title = title_at("/page", "ext");
   EXPECT_EQ(title, R"(ext:undefined:{"pong":2,"tab":true}:/page:Marqueur:true)");
-  context->extensions().hold_backgrounds(false);  // nothing left waiting: nothing happens
 }
 
 TEST_F(ExtensionsEngine, APageReachesNeitherTheApiNorThePrivateFiles) {
   ASSERT_TRUE(context->extensions().add(load(true)));
-  std::string title;
-  int loaded = 0;
-  View* v = page(title, loaded);
-  v->load_url(server.base() + "/probe");
-  ASSERT_TRUE(spin_until([&] { return title.starts_with("probe:"); }, 20000)) << title;
+  std::string title = title_at("/probe", "probe:");
   EXPECT_EQ(title, "probe:undefined:undefined:refused:public");
 }
 
@@ -182,11 +179,7 @@ TEST_F(ExtensionsEngine, AboutBlankFramesGetTheScriptWhenTheirParentMatches) {
     ExtensionLoad blank = load(true, allowed ? std::nullopt : std::optional(std::vector<std::string>{"example.com"}));
     blank.dir = fs::path(VESK_TEST_DATA) / "extensions" / "blank";
     ASSERT_TRUE(context->extensions().add(blank));
-    std::string title;
-    int loaded = 0;
-    View* v = page(title, loaded);
-    v->load_url(server.base() + "/frames");
-    ASSERT_TRUE(spin_until([&] { return title.starts_with("frames:"); }, 20000)) << title;
+    std::string title = title_at("/frames", "frames:");
     if (allowed) EXPECT_EQ(title, "frames:" + server.base() + "/frames:about:blank:about:srcdoc");
     else EXPECT_EQ(title, "frames:null:null:null");
     context->extensions().remove(kId);

@@ -6,6 +6,7 @@
 
 #include <libsoup/soup.h>
 
+#include "extensions/manifest.h"
 #include "extensions/cookie_rules.h"
 #include "extensions/tab_rules.h"
 #include "platform/gtk/gtk_ext_parts.h"
@@ -27,21 +28,11 @@ struct CookieCall {
   Json details;
   GObjectPtr<JSCContext> ctx;
   WebKitScriptMessageReply* reply = nullptr;
-  WebKitCookieManager* cookies = nullptr;
   ~CookieCall() { webkit_script_message_reply_unref(reply); }
 
-  void answer(const Json& value) {
-    std::string text = Json{{"v", value}}.dump(-1, ' ', false, Json::error_handler_t::replace);
-    GObjectPtr<JSCValue> v(jsc_value_new_string(ctx.get(), text.c_str()));
-    webkit_script_message_reply_return_value(reply, v.get());
-  }
+  void answer(const Json& value) { ext_detail::answer(reply, ctx.get(), Json{{"v", value}}); }
   void refuse(const std::string& why) { webkit_script_message_reply_return_error_message(reply, why.c_str()); }
 };
-
-std::string text_of(const Json& o, const char* key) {
-  auto it = o.is_object() ? o.find(key) : o.end();
-  return o.is_object() && it != o.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 const char* same_site_name(SoupSameSitePolicy p) {
   switch (p) {
@@ -100,7 +91,10 @@ void got_cookies(GObject* source, GAsyncResult* result, gpointer data) {
   const bool all = call->method == "cookies.getAll" && text_of(call->details, "url").empty();
   GList* list = all ? webkit_cookie_manager_get_all_cookies_finish(manager, result, &error)
                     : webkit_cookie_manager_get_cookies_finish(manager, result, &error);
-  if (call->alive.expired()) return free_cookies(list);
+  if (call->alive.expired()) {
+    g_clear_error(&error);
+    return free_cookies(list);
+  }
   if (error) {
     call->refuse(error->message);
     g_error_free(error);
@@ -117,11 +111,15 @@ void got_cookies(GObject* source, GAsyncResult* result, gpointer data) {
     Json removed = {{"url", text_of(call->details, "url")}, {"name", one->first["name"]}, {"storeId", "0"}};
     webkit_cookie_manager_delete_cookie(manager, one->second, nullptr, +[](GObject* s, GAsyncResult* r, gpointer d) {
       std::unique_ptr<CookieCall> c(static_cast<CookieCall*>(d));
-      (void)webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(s), r, nullptr);
-      if (!c->alive.expired()) c->answer(c->details);
+      GError* error = nullptr;
+      const bool ok = webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(s), r, &error);
+      if (!c->alive.expired()) {
+        if (ok) c->answer(c->details);
+        else c->refuse(error ? error->message : "The cookie was not removed.");
+      }
+      g_clear_error(&error);
     }, new CookieCall{call->alive, {}, {}, call->method, removed, GObjectPtr<JSCContext>::ref(call->ctx.get()),
-                      webkit_script_message_reply_ref(call->reply),
-                      call->cookies});
+                      webkit_script_message_reply_ref(call->reply)});
   } else {
     call->answer(Json());
   }
@@ -180,7 +178,6 @@ void GtkExtensionHost::cookies_call(Link& from, Extension& e, const std::string&
   call->details = details;
   call->ctx = GObjectPtr<JSCContext>::ref(ctx);
   call->reply = webkit_script_message_reply_ref(reply_to);
-  call->cookies = cookies_;
   std::string url = text_of(details, "url");
   if (method == "cookies.getAll" && url.empty()) {
     webkit_cookie_manager_get_all_cookies(cookies_, nullptr, got_cookies, call.release());

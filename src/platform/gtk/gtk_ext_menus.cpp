@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxItems = 1000;
 
-void answer(WebKitScriptMessageReply* to, JSCContext* ctx, const Json& value) {
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  GObjectPtr<JSCValue> v(jsc_value_new_string(ctx, text.c_str()));
-  webkit_script_message_reply_return_value(to, v.get());
-}
-
 Json arg_of(const Json& args, const char* key) { return args.is_object() && args.contains(key) ? args[key] : Json(); }
 
 // What a pick of an item needs once the menu is gone.
@@ -104,18 +98,19 @@ void GtkExtensionHost::menu_clicked(WebKitWebView* view, const std::string& id, 
   for (auto& a : attached_)
     if (a->view == view && a->page_of.empty()) at = a.get();
   if (!at) return;
-  struct Pending {
+  struct Click {
     GtkExtensionHost* host;
+    std::weak_ptr<bool> alive;  // the host may go before the page answers
     unsigned tab;
     std::string id;
     Json info;
   };
-  auto* pending = new Pending{this, at->serial, id, info};
+  auto* click = new Click{this, alive_, at->serial, id, info};
   // The selected text, read from the page as it is now.
   webkit_web_view_evaluate_javascript(
       view, "String(getSelection())", -1, world_of(id).c_str(), nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+        std::unique_ptr<Click> p(static_cast<Click*>(data));
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error) g_error_free(error);
@@ -125,6 +120,7 @@ void GtkExtensionHost::menu_clicked(WebKitWebView* view, const std::string& id, 
           g_free(text);
           g_object_unref(value);
         }
+        if (p->alive.expired()) return;
         GtkExtensionHost& host = *p->host;
         auto e = host.extensions_.find(p->id);
         if (e == host.extensions_.end() || !e->second->running) return;
@@ -141,7 +137,7 @@ void GtkExtensionHost::menu_clicked(WebKitWebView* view, const std::string& id, 
             }
         host.fire_event(*e->second, "contextMenus.onClicked", Json::array({p->info, tab}));
       },
-      pending);
+      click);
 }
 
 }  // namespace vesk::gtk

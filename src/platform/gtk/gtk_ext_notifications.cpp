@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "extensions/manifest.h"
 #include "extensions/ext_files.h"
 #include "platform/extension_host.h"
 #include "platform/gtk/gobject_ptr.h"
@@ -46,11 +47,6 @@ GApplication* application() {
 }
 
 std::string desktop_id(const std::string& extension, const std::string& id) { return extension + "/" + id; }
-
-std::string text_of(const Json& options, const char* key) {
-  return options.is_object() && options.contains(key) && options[key].is_string() ? options[key].get<std::string>()
-                                                                                   : "";
-}
 
 }  // namespace
 

@@ -101,6 +101,13 @@ struct GtkExtensionHost::Attached {
 
 namespace ext_detail {
 
+// A call's answer: the value as JSON text, made in the caller's context.
+inline void answer(WebKitScriptMessageReply* to, JSCContext* ctx, const Json& value) {
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  GObjectPtr<JSCValue> v(jsc_value_new_string(ctx, text.c_str()));
+  webkit_script_message_reply_return_value(to, v.get());
+}
+
 inline void run_in(WebKitWebView* view, const std::string& world, const std::string& script) {
   webkit_web_view_evaluate_javascript(view, script.c_str(), -1, world.empty() ? nullptr : world.c_str(), nullptr,
                                       nullptr, nullptr, nullptr);

@@ -21,6 +21,14 @@ std::string world_in(const GtkExtensionHost::Attached& a, const std::string& id)
   return a.page_of.empty() ? world_of(id) : "";
 }
 
+// The channel a port call names, when it is one of the caller's extension.
+template <class Channels>
+auto channel_of(Channels& channels, const GtkExtensionHost::Link& from, const Json& args) {
+  Json port = args.is_object() ? args.value("port", Json()) : Json();
+  auto it = port.is_number_unsigned() ? channels.find(port.get<std::uint64_t>()) : channels.end();
+  return it != channels.end() && it->second->id == from.id ? it : channels.end();
+}
+
 }  // namespace
 
 void GtkExtensionHost::on_commit(WebKitWebView*, WebKitLoadEvent event, gpointer attached) {
@@ -72,10 +80,8 @@ void GtkExtensionHost::port_connect(Link& from, const Json& args, JSCContext* ct
 }
 
 void GtkExtensionHost::port_post(Link& from, const Json& args) {
-  Json port = args.is_object() ? args.value("port", Json()) : Json();
-  if (!port.is_number_unsigned()) return;
-  auto it = channels_.find(port.get<std::uint64_t>());
-  if (it == channels_.end() || it->second->id != from.id) return;
+  auto it = channel_of(channels_, from, args);
+  if (it == channels_.end()) return;
   Channel& c = *it->second;
   Channel::End me{from.attached, world_in(*from.attached, from.id)};
   std::string script = receive_script({{"kind", "portmsg"}, {"port", it->first},
@@ -89,10 +95,8 @@ void GtkExtensionHost::port_post(Link& from, const Json& args) {
 }
 
 void GtkExtensionHost::port_disconnect(Link& from, const Json& args) {
-  Json port = args.is_object() ? args.value("port", Json()) : Json();
-  if (!port.is_number_unsigned()) return;
-  auto it = channels_.find(port.get<std::uint64_t>());
-  if (it == channels_.end() || it->second->id != from.id) return;
+  auto it = channel_of(channels_, from, args);
+  if (it == channels_.end()) return;
   Channel& c = *it->second;
   Channel::End me{from.attached, world_in(*from.attached, from.id)};
   std::string closed = receive_script({{"kind", "portclose"}, {"port", it->first}});

@@ -32,12 +32,6 @@ struct ScriptReply {
   ~ScriptReply() { webkit_script_message_reply_unref(reply); }
 };
 
-void answer(WebKitScriptMessageReply* to, JSCContext* ctx, const Json& value) {
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  GObjectPtr<JSCValue> v(jsc_value_new_string(ctx, text.c_str()));
-  webkit_script_message_reply_return_value(to, v.get());
-}
-
 void script_done(GObject* source, GAsyncResult* result, gpointer data, bool async_function) {
   std::unique_ptr<ScriptReply> r(static_cast<ScriptReply*>(data));
   GError* error = nullptr;
@@ -405,34 +399,34 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   Json details = arg_of(args, "details");
   Json tab = arg_of(details, "tabId");
   if (!tab.is_null() && !tab.is_number_unsigned()) return fail_with("Invalid tab id.");
-  Json& values = tab.is_null() ? action.all : action.tabs[tab.get<unsigned>()];
-  auto get = [&](const char* field, Json fallback) {
+  // A value as the tab sees it: its own, else the one for every tab.
+  auto value_of = [&](const char* field, Json fallback) {
     Json v = action.all.value(field, fallback);
     if (!tab.is_null())
       if (auto t = action.tabs.find(tab.get<unsigned>()); t != action.tabs.end() && t->second.contains(field))
         v = t->second[field];
-    return answer(reply_to, ctx, Json{{"v", v}});
+    return v;
   };
   const Json& manifest_action = e.manifest[key];
 
-  if (method == "action.getTitle") return get("title", manifest_action.value("default_title", e.manifest.value("name", "")));
-  if (method == "action.getBadgeText") return get("badge", "");
+  if (method == "action.getTitle")
+    return answer(reply_to, ctx, Json{{"v", value_of("title", manifest_action.value("default_title", e.manifest.value("name", "")))}});
+  if (method == "action.getBadgeText") return answer(reply_to, ctx, Json{{"v", value_of("badge", "")}});
   if (method == "action.getPopup") {
-    Json v = action.all.value("popup", manifest_action.value("default_popup", ""));
-    if (!tab.is_null())
-      if (auto t = action.tabs.find(tab.get<unsigned>()); t != action.tabs.end() && t->second.contains("popup"))
-        v = t->second["popup"];
+    Json v = value_of("popup", manifest_action.value("default_popup", ""));
     std::string page = v.is_string() ? v.get<std::string>() : "";
     return answer(reply_to, ctx, Json{{"v", page.empty() ? "" : extension_page_url(e.load.id, page)}});
   }
   if (method == "action.getBadgeBackgroundColor") {
-    Json v = action.all.value("color", "#000000ff");
+    Json v = value_of("color", "#000000ff");
     std::string hex = v.is_string() ? v.get<std::string>() : "";
     Json rgba = Json::array();
     if (hex.size() == 9 && hex[0] == '#')
       for (int i = 0; i < 4; ++i) rgba.push_back(std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16));
     return answer(reply_to, ctx, Json{{"v", rgba.empty() ? Json(hex) : rgba}});
   }
+  // Only a change takes a tab's own entry.
+  Json& values = tab.is_null() ? action.all : action.tabs[tab.get<unsigned>()];
   if (method == "action.setTitle") {
     Json v = arg_of(details, "title");
     if (!v.is_string()) return fail_with("A title is needed.");

@@ -73,8 +73,15 @@ GtkExtensionHost::~GtkExtensionHost() {
     for (gulong g : t->signals) g_signal_handler_disconnect(t->attached->view, g);
   seen_.clear();
   for (auto& [id, e] : extensions_) e->background.reset();
-  for (auto& a : attached_)
-    for (auto& e : extensions_) unlink(*e.second, *a);
+  // The views may outlive the host: nothing of it may be called from them.
+  for (auto& a : attached_) {
+    if (a->load_signal) g_signal_handler_disconnect(a->view, a->load_signal);
+    if (a->commit_signal) g_signal_handler_disconnect(a->view, a->commit_signal);
+    if (!a->page_of.empty())
+      for (auto& l : a->links) g_signal_handler_disconnect(a->ucm.get(), l->signal);
+    else
+      for (auto& e : extensions_) unlink(*e.second, *a);
+  }
   pending_.clear();
 }
 

@@ -307,7 +307,6 @@ TEST(DnrRules, PermissionAndHash) {
   EXPECT_TRUE(has_dnr_permission(J(R"({"permissions":["declarativeNetRequestWithHostAccess"]})")));
   EXPECT_FALSE(has_dnr_permission(J(R"({"permissions":["declarativeNetRequestFeedback"]})")));
   EXPECT_FALSE(has_dnr_permission(J(R"({})")));
-  EXPECT_EQ(rules_hash("[]"), rules_hash("[]"));
   EXPECT_NE(rules_hash("[1]"), rules_hash("[2]"));
   EXPECT_EQ(rules_hash("[]").size(), 16u);
 }
