@@ -23,9 +23,7 @@ bool is_ascii(std::string_view s) {
 bool positive_int(const Json& v) { return v.is_number_integer() && v.get<std::int64_t>() >= 1; }
 
 const std::set<std::string, std::less<>>& resource_types() {
-  static const std::set<std::string, std::less<>> all = {
-      "main_frame", "sub_frame", "stylesheet", "script", "image", "font", "object", "xmlhttprequest", "ping",
-      "csp_report", "media", "websocket", "webtransport", "webbundle", "other"};
+  static const std::set<std::string, std::less<>> all(dnr_resource_types().begin(), dnr_resource_types().end());
   return all;
 }
 
@@ -120,6 +118,13 @@ std::optional<Json> parse_rules(std::string_view text) {
   Json out = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (out.is_discarded()) return std::nullopt;
   return out;
+}
+
+const std::vector<std::string>& dnr_resource_types() {
+  static const std::vector<std::string> all = {"main_frame", "sub_frame", "stylesheet", "script", "image", "font",
+                                               "object", "xmlhttprequest", "ping", "csp_report", "media",
+                                               "websocket", "webtransport", "webbundle", "other"};
+  return all;
 }
 
 bool has_dnr_permission(const Json& manifest) {

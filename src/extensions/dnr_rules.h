@@ -39,6 +39,9 @@ struct DnrRuleset {
 // taken twice, an id starting with "_") is left out with its reason.
 std::vector<DnrRuleset> manifest_rulesets(const Json& manifest, std::vector<std::string>* problems = nullptr);
 
+// The resource types a rule may name, in the API's order.
+const std::vector<std::string>& dnr_resource_types();
+
 // Whether the manifest holds the permission the API and the rules need.
 bool has_dnr_permission(const Json& manifest);
 

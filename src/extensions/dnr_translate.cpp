@@ -117,9 +117,7 @@ struct TypeGroup {
 };
 
 std::vector<TypeGroup> type_groups(const Json& cond, Why& why) {
-  static const std::vector<std::string> all = {"main_frame", "sub_frame", "stylesheet", "script", "image", "font",
-                                               "object", "xmlhttprequest", "ping", "csp_report", "media",
-                                               "websocket", "webtransport", "webbundle", "other"};
+  const std::vector<std::string>& all = dnr_resource_types();
   std::vector<std::string> wanted;
   if (cond.contains("resourceTypes")) {
     for (const Json& t : cond["resourceTypes"]) wanted.push_back(t.get<std::string>());

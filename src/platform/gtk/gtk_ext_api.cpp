@@ -17,10 +17,6 @@ using namespace ext_detail;
 
 namespace {
 
-Json arg_of(const Json& args, const char* key) {
-  return args.is_object() && args.contains(key) ? args[key] : Json();
-}
-
 bool has_options_page(const Json& manifest) {
   if (manifest.contains("options_ui") && manifest["options_ui"].is_object() &&
       manifest["options_ui"].value("page", Json()).is_string())

@@ -14,15 +14,12 @@ namespace {
 
 constexpr std::size_t kMaxItems = 1000;
 
-Json arg_of(const Json& args, const char* key) { return args.is_object() && args.contains(key) ? args[key] : Json(); }
-
 // What a pick of an item needs once the menu is gone.
 struct Pick {
   GtkExtensionHost* host;
   WebKitWebView* view;
   std::string id;
-  Json item;
-  Json info;
+  Json info;  // carries the item's id
 };
 
 }  // namespace
@@ -77,12 +74,12 @@ void GtkExtensionHost::add_menu_items(WebKitWebView* view, WebKitContextMenu* me
       Json info = {{"menuItemId", item.id}, {"pageUrl", view_uri(view)}, {"frameUrl", view_uri(view)},
                    {"editable", false}};
       if (link) info["linkUrl"] = link;
-      auto* pick = new Pick{this, view, id, item.id, std::move(info)};
+      auto* pick = new Pick{this, view, id, std::move(info)};
       GSimpleAction* action = g_simple_action_new(("ext-menu-" + std::to_string(next_request_++)).c_str(), nullptr);
       g_simple_action_set_enabled(action, item.enabled);
       g_signal_connect_data(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer p) {
         auto* pick = static_cast<Pick*>(p);
-        pick->host->menu_clicked(pick->view, pick->id, pick->item, pick->info);
+        pick->host->menu_clicked(pick->view, pick->id, pick->info);
       }), pick, [](gpointer p, GClosure*) { delete static_cast<Pick*>(p); }, GConnectFlags(0));
       std::string label = menu_item_label(item, "…");
       webkit_context_menu_append(menu, webkit_context_menu_item_new_from_gaction(G_ACTION(action), label.c_str(), nullptr));
@@ -91,8 +88,7 @@ void GtkExtensionHost::add_menu_items(WebKitWebView* view, WebKitContextMenu* me
   }
 }
 
-void GtkExtensionHost::menu_clicked(WebKitWebView* view, const std::string& id, const Json& item, const Json& info) {
-  (void)item;
+void GtkExtensionHost::menu_clicked(WebKitWebView* view, const std::string& id, const Json& info) {
   // The view may have gone while the menu was open.
   Attached* at = nullptr;
   for (auto& a : attached_)

@@ -101,6 +101,11 @@ struct GtkExtensionHost::Attached {
 
 namespace ext_detail {
 
+// A member of a call's arguments; null when there is none.
+inline Json arg_of(const Json& args, const char* key) {
+  return args.is_object() && args.contains(key) ? args[key] : Json();
+}
+
 // A call's answer: the value as JSON text, made in the caller's context.
 inline void answer(WebKitScriptMessageReply* to, JSCContext* ctx, const Json& value) {
   std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -68,8 +68,6 @@ std::string css_script(const std::string& css, bool insert) {
          "})(" + json_for_script(Json(css)) + ");";
 }
 
-Json arg_of(const Json& args, const char* key) { return args.is_object() && args.contains(key) ? args[key] : Json(); }
-
 // At most `bytes` of a text, never inside a character.
 std::string cut_text(std::string text, std::size_t bytes) {
   if (text.size() <= bytes) return text;

@@ -411,7 +411,7 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
 
 void GtkExtensionHost::storage_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                                     WebKitScriptMessageReply* reply_to) {
-  auto arg = [&](const char* key) { return args.is_object() && args.contains(key) ? args[key] : Json(); };
+  auto arg = [&](const char* key) { return arg_of(args, key); };
   Json area_name = arg("area");
   std::string area = area_name.is_string() ? area_name.get<std::string>() : "local";
   ExtensionStorage* store = area == "local" ? e.storage.get() : area == "sync" ? e.sync.get()

@@ -101,7 +101,7 @@ class GtkExtensionHost final : public ExtensionHost {
   // contextMenus.* (gtk_ext_menus.cpp).
   void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                   WebKitScriptMessageReply* reply);
-  void menu_clicked(WebKitWebView* view, const std::string& id, const Json& item, const Json& info);
+  void menu_clicked(WebKitWebView* view, const std::string& id, const Json& info);
   struct TabSeen;
   struct Action;
 
