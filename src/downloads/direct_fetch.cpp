@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "downloads/reasons.h"
 #include "util/curl_handles.h"
@@ -21,6 +23,13 @@ using Clock = std::chrono::steady_clock;
 
 enum class Stop { None, Cancelled, Stalled, WriteFailed, DiskFull };
 
+// curl hands the body over 16 KiB at a time. While full pieces keep coming,
+// they are gathered into writes of 256 KiB: the file's pages then go into
+// the kernel's cache in large pieces, which takes a gigabyte in well under
+// the time of 16 KiB writes (a larger block no longer fits the processor's
+// cache and loses again).
+constexpr std::size_t kWriteBlock = 256 * 1024;
+
 // One attempt's state, shared with curl's callbacks.
 struct Attempt {
   int fd = -1;
@@ -29,7 +38,9 @@ struct Attempt {
   DirectLimits limits;
   CURL* curl = nullptr;
   std::uint64_t offset = 0;    // bytes already in the file before this attempt
-  std::uint64_t written = 0;   // bytes in the file now
+  std::uint64_t written = 0;   // bytes received: in the file, or in `block`
+  std::vector<char> block = std::vector<char>(kWriteBlock);
+  std::size_t in_block = 0;    // bytes received and not yet written
   std::uint64_t total = 0;     // expected size of the whole file, 0 unknown
   bool started = false;        // the body of a success answer began
   bool ranges = false;         // the server said it takes byte ranges
@@ -76,6 +87,27 @@ bool begin_body(Attempt& a) {
   return true;
 }
 
+bool write_all(Attempt& a, const char* data, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(a.fd, data + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      a.stop = errno == ENOSPC ? Stop::DiskFull : Stop::WriteFailed;
+      return false;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Writes out what the block holds.
+bool flush_block(Attempt& a) {
+  std::size_t n = a.in_block;
+  a.in_block = 0;
+  return write_all(a, a.block.data(), n);
+}
+
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
   auto* a = static_cast<Attempt*>(user);
   std::size_t n = size * count;
@@ -84,15 +116,15 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
     return 0;
   }
   if (!a->started && !begin_body(*a)) return 0;
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::write(a->fd, data + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      a->stop = errno == ENOSPC ? Stop::DiskFull : Stop::WriteFailed;
-      return 0;
-    }
-    done += static_cast<std::size_t>(w);
+  if (a->in_block + n > a->block.size() && !flush_block(*a)) return 0;
+  if (n >= a->block.size()) {
+    if (!write_all(*a, data, n)) return 0;
+  } else {
+    std::memcpy(a->block.data() + a->in_block, data, n);
+    a->in_block += n;
+    // A short piece: the network had no more for now. What came is written
+    // at once, so a slow or stalled transfer's file stays current.
+    if (n < CURL_MAX_WRITE_SIZE && !flush_block(*a)) return 0;
   }
   a->written += n;
   auto now = Clock::now();
@@ -166,6 +198,9 @@ Outcome perform(Attempt& a, const std::string& url, bool with_range) {
   if (with_range) curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
   Outcome out;
   out.code = curl_easy_perform(c);
+  // What came in is in the file before the outcome is read: a resume asks
+  // from the file's end.
+  if (!flush_block(a) && out.code == CURLE_OK) out.code = CURLE_WRITE_ERROR;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
   a.curl = nullptr;
   return out;
