@@ -257,8 +257,11 @@
         });
       };
     };
+    // In front until the browser says otherwise (windows.onFocusChanged).
+    var inFront = true;
+    named("windows.onFocusChanged").addListener(function (id) { inFront = id === 1; });
     var theWindow = function (opts) {
-      var w = { id: 1, focused: true, top: 0, left: 0, width: screen.availWidth, height: screen.availHeight,
+      var w = { id: 1, focused: inFront, top: 0, left: 0, width: screen.availWidth, height: screen.availHeight,
                 incognito: false, type: "normal", state: "normal", alwaysOnTop: false };
       if (!opts || opts.populate !== true) return w;
       return chrome.tabs.query({}).then(function (tabs) { w.tabs = tabs; return w; });
@@ -286,7 +289,8 @@
       update: local(function (id) { oneWindow(id); return theWindow(); }),
       // The browser's window is the person's to close.
       remove: local(function () { throw new Error("The browser's window cannot be closed by an extension."); }),
-      onCreated: event(), onRemoved: event(), onFocusChanged: event(),
+      // The one window is neither made nor closed while extensions run.
+      onCreated: event(), onRemoved: event(), onFocusChanged: named("windows.onFocusChanged"),
     };
   }
 

@@ -23,6 +23,7 @@ enum class LoopEvent {
   Resized,
   CloseRequested,
   FocusGained,
+  FocusLost,       // the window is no longer the one the person works in
   ScaleChanged,
   MinimisedChanged,
 };

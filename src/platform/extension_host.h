@@ -88,6 +88,9 @@ class ExtensionHost {
   // The person clicked the extension's button and it has no popup:
   // action.onClicked in its background, with the active tab.
   virtual void action_clicked(const std::string& id) { (void)id; }
+  // The browser's window came to the front or left it
+  // (windows.onFocusChanged).
+  virtual void window_focus(bool focused) { (void)focused; }
   // The person pressed the shortcut of the extension's command `name`:
   // commands.onCommand in its pages.
   virtual void command(const std::string& id, const std::string& name) { (void)id, (void)name; }

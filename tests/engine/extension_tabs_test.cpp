@@ -263,6 +263,19 @@ TEST_F(ExtensionsEngineTabs, ContextMenuItemsShowWhereTheyAreForAndTheirPickReac
   EXPECT_NE(heard.find("\"menu:sel:hello::tab\""), std::string::npos) << heard;
 }
 
+TEST_F(ExtensionsEngineTabs, ItsBackgroundHearsTheWindowLeaveAndComeBackToTheFront) {
+  step("heard");  // its background is up
+  auto& host = context->extensions();
+  host.window_focus(true);  // in front already: nothing to tell
+  host.window_focus(false);
+  host.window_focus(false);
+  host.window_focus(true);
+  std::string heard;
+  spin_until([&] { return (heard = step("heard")).find("focus:1") != std::string::npos; }, 20000);
+  EXPECT_NE(heard.find(R"("focus:-1:false","focus:1:true")"), std::string::npos) << heard;
+  EXPECT_EQ(heard.find("focus:1", heard.find("focus:1") + 1), std::string::npos) << "told twice: " << heard;
+}
+
 TEST_F(ExtensionsEngineTabs, AShortcutReachesItsBackgroundWithTheActiveTab) {
   tab(local("/page"));
   step("heard");  // its background is up

@@ -7,6 +7,7 @@
 #include "main/app/quit.h"
 #include "main/app/second_instance.h"
 #include "main/default_browser/default_browser_feature.h"
+#include "main/extensions/ext_tabs.h"
 #include "main/ipc/dispatch.h"
 #include "util/overloaded.h"
 
@@ -73,6 +74,10 @@ void handle_loop_event(AppState& s, LoopEvent e) {
       break;
     case LoopEvent::FocusGained:
       recheck_default_browser(s);
+      window_focus_changed(s, true);
+      break;
+    case LoopEvent::FocusLost:
+      window_focus_changed(s, false);
       break;
     case LoopEvent::Timer:
       break;

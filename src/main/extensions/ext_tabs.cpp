@@ -96,6 +96,10 @@ void notice_tab_changes(AppState& s) {
   if (s.web && s.extensions.tabs) s.web->extensions().tabs_changed();
 }
 
+void window_focus_changed(AppState& s, bool focused) {
+  if (s.web) s.web->extensions().window_focus(focused);
+}
+
 const ActionLook* action_look(const AppState& s, const std::string& id) {
   auto it = s.extensions.looks.find(id);
   return it == s.extensions.looks.end() ? nullptr : &it->second;

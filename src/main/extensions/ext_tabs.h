@@ -13,6 +13,10 @@ void connect_extension_tabs(AppState& s);
 // extensions what did.
 void notice_tab_changes(AppState& s);
 
+// The browser's window came to the front (or left it): extensions hear of
+// it through windows.onFocusChanged.
+void window_focus_changed(AppState& s, bool focused);
+
 // The button's look an extension set (action.*), if it set one.
 const ActionLook* action_look(const AppState& s, const std::string& id);
 

@@ -468,6 +468,15 @@ void GtkExtensionHost::command(const std::string& id, const std::string& name) {
   fire_with_tab(id, "commands.onCommand", Json::array({name}));
 }
 
+// The browser's one window is 1; no window of the browser's in front is
+// WINDOW_ID_NONE. The window starts in front, as the pages' windows.get
+// says until told otherwise.
+void GtkExtensionHost::window_focus(bool focused) {
+  if (focused == window_focused_) return;
+  window_focused_ = focused;
+  tab_event("windows.onFocusChanged", [focused](Extension&) { return Json::array({focused ? 1 : -1}); });
+}
+
 // An event of one extension whose last argument is the active tab.
 void GtkExtensionHost::fire_with_tab(const std::string& id, const std::string& event, Json args) {
   auto it = extensions_.find(id);

@@ -36,6 +36,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void set_tabs(ExtensionTabs* tabs) override { tabs_ = tabs; }
   void tabs_changed() override;
   void action_clicked(const std::string& id) override;
+  void window_focus(bool focused) override;
   void command(const std::string& id, const std::string& name) override;
   void hold_backgrounds(bool held) override;
   // The normal session's cookies, for cookies.* (a private tab's are never
@@ -136,6 +137,7 @@ class GtkExtensionHost final : public ExtensionHost {
   std::map<std::string, std::unique_ptr<Extension>> extensions_;
   std::vector<std::unique_ptr<Attached>> attached_;
   bool backgrounds_held_ = false;
+  bool window_focused_ = true;  // what windows.onFocusChanged last said
   WebKitCookieManager* cookies_ = nullptr;
   // Answers the engine gives later check that the host is still there.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

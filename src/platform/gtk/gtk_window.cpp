@@ -68,8 +68,8 @@ class GtkWindowImpl final : public Window {
       return TRUE;  // the core hides the window and ends the process itself
     }), this);
     g_signal_connect(window_, "notify::is-active", G_CALLBACK(+[](GObject* w, GParamSpec*, gpointer self) {
-      if (gtk_window_is_active(GTK_WINDOW(w)))
-        static_cast<GtkWindowImpl*>(self)->platform_.post(LoopEvent::FocusGained);
+      static_cast<GtkWindowImpl*>(self)->platform_.post(gtk_window_is_active(GTK_WINDOW(w)) ? LoopEvent::FocusGained
+                                                                                          : LoopEvent::FocusLost);
     }), this);
     g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
       static_cast<GtkWindowImpl*>(self)->platform_.post(LoopEvent::ScaleChanged);

@@ -6,6 +6,9 @@ chrome.tabs.onUpdated.addListener(function (id, change) {
   if (change.status === "complete") heard.push("complete:" + id);
 });
 chrome.tabs.onRemoved.addListener(function (id) { heard.push("removed:" + id); });
+chrome.windows.onFocusChanged.addListener(function (id) {
+  chrome.windows.getCurrent().then(function (w) { heard.push("focus:" + id + ":" + w.focused); });
+});
 
 // Context menu items: one for selections, one for links, one for the page;
 // the checks the browser makes answer in `menuErrors`.
