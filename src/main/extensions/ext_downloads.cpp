@@ -68,22 +68,18 @@ class CoreDownloads final : public ExtensionDownloads {
   }
 
   Result<void> remove_file(unsigned id) override {
-    DownloadItem* item = find(id);
-    if (!item) return fail(kDlInvalidId);
-    if (item->state != 1) return fail(kDlNotComplete);
-    if (!file_there(*item)) return fail(kDlFileGone);
+    auto file = finished_file(id);
+    if (!file) return fail(file.error());
     std::error_code ec;
-    if (!fs::remove(item->path, ec)) return fail(ec ? ec.message() : std::string(kDlFileGone));
+    if (!fs::remove(*file, ec)) return fail(ec ? ec.message() : std::string(kDlFileGone));
     refresh_states(s_);
     return {};
   }
 
   Result<void> open(unsigned id) override {
-    DownloadItem* item = find(id);
-    if (!item) return fail(kDlInvalidId);
-    if (item->state != 1) return fail(kDlNotComplete);
-    if (!file_there(*item)) return fail(kDlFileGone);
-    s_.platform->system().open_with_default(item->path);
+    auto file = finished_file(id);
+    if (!file) return fail(file.error());
+    s_.platform->system().open_with_default(*file);
     return {};
   }
 
@@ -106,6 +102,16 @@ class CoreDownloads final : public ExtensionDownloads {
   DownloadItem* find(unsigned id) {
     DownloadItem* item = find_item(s_, id);
     return item && !item->ghost ? item : nullptr;
+  }
+
+  // The file of a complete download, while it is there: the only file an
+  // extension may open or remove.
+  Result<fs::path> finished_file(unsigned id) {
+    DownloadItem* item = find(id);
+    if (!item) return fail(kDlInvalidId);
+    if (item->state != 1) return fail(kDlNotComplete);
+    if (!file_there(*item)) return fail(kDlFileGone);
+    return item->path;
   }
 
   AppState& s_;

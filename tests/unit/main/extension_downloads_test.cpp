@@ -3,10 +3,10 @@
 // never over a file already there; its file can be removed, opened and
 // shown only once it is complete; private tabs' downloads are never listed.
 #include <fstream>
-#include <sstream>
 
 #include "browser_fixture.h"
 #include "common/loopback_server.h"
+#include "util/files.h"
 
 namespace vesk {
 namespace {
@@ -16,12 +16,7 @@ using test::LoopbackServer;
 using test::Reply;
 using test::SeenRequest;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string read_all(const fs::path& p) { return read_file(p, 1 << 20).value_or("(none)"); }
 
 class ExtensionDownloadsCore : public testing::BrowserTest {
  protected:
