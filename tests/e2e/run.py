@@ -852,6 +852,40 @@ class VeskCase(unittest.TestCase):
         self.click_at(*popup)
         self.assertTrue(self.shows("#3366ff", "painted", 15), "the popup's button did not paint the page")
 
+    def test_an_extension_downloads_into_the_download_folder_and_hears_it_end(self):
+        """Its popup's button asks downloads.download for the archive of the
+        page it opened over, with a sub-folder in the name: the file lands
+        in the download folder itself under its own name; the button turns
+        blue once onCreated and onChanged told of it and search finds it."""
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")  # no user-dirs.dirs: ~/Downloads
+        downloads = os.path.join(self.dir, "Downloads")
+        self.load_unpacked("fetcher")
+        self.click_at(1014, 435)  # the pin
+        time.sleep(1)
+        self.keys("ctrl+l")
+        self.type_text(self.base + "/green")
+        self.keys("Return")
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        button = self.centre_of(self.settled("pinned", least=1), "#ff8800")
+        self.assertIsNotNone(button, "no pinned button in the bar")
+        self.click_at(*button)
+        popup = None
+        end = time.time() + 15
+        while popup is None and time.time() < end:
+            popup = self.centre_of(self.shot("popup"), "#ff8800", top=124)
+            time.sleep(0.3)
+        self.assertIsNotNone(popup, "the popup did not show")
+        self.click_at(*popup)
+        got = os.path.join(downloads, "pris.zip")
+        self.assertTrue(wait_for(lambda: os.path.exists(got) and os.path.getsize(got) > 0, 20),
+                        os.listdir(downloads) if os.path.isdir(downloads) else "no download folder")
+        with open(got, "rb") as f:
+            self.assertEqual(f.read(), Pages.FILES["/paquet.zip"][2])
+        self.assertEqual(os.listdir(downloads), ["pris.zip"])  # no sub-folder, no part file left
+        self.assertTrue(wait_for(lambda: self.centre_of(self.shot("told"), "#3366ff", top=124) is not None, 15),
+                        "the popup did not hear the download end")
+        shutil.copy(self.shot("told"), os.path.join(tempfile.gettempdir(), "vesk-fetcher.png"))
+
     @unittest.skipUnless(localhost_is_loopback(), "this machine does not resolve localhost to a loopback address")
     def test_an_extension_kept_to_one_site_runs_there_only_and_once_removed_is_gone_after_a_restart(self):
         """Its content script paints every page of 127.0.0.1 and localhost
