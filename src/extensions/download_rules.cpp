@@ -260,6 +260,13 @@ Result<std::vector<Json>> search_downloads(std::vector<Json> items, const Json& 
   return out;
 }
 
+bool may_start_download(const std::vector<Json>& items, std::string_view id, std::size_t waiting) {
+  std::size_t running = waiting;
+  for (const Json& item : items)
+    if (member(item, "byExtensionId") == id && member(item, "state") == "in_progress") ++running;
+  return running < kMaxExtensionDownloads;
+}
+
 std::optional<Json> download_delta(const Json& before, const Json& after) {
   Json delta = {{"id", member(after, "id")}};
   for (const char* key : kDeltaFields) {

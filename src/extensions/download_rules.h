@@ -24,6 +24,17 @@ inline constexpr const char* kDlOpenPermission = "The \"downloads.open\" permiss
 inline constexpr const char* kDlUserGesture = "User gesture required";
 inline constexpr const char* kDlIconNotFound = "Icon not found";
 
+// Downloads one extension may have running at once: each is a transfer on
+// a thread of its own with its files held in the folder, so one that asks
+// in a loop is refused past it and the browser keeps working.
+inline constexpr std::size_t kMaxExtensionDownloads = 20;
+inline constexpr const char* kDlTooMany = "Too many downloads in progress.";
+
+// Whether extension `id` may start one more download: its items (DownloadItem
+// objects) still in progress, with `waiting` more given an id whose item has
+// not come yet (a save dialog still open), stay under the limit.
+bool may_start_download(const std::vector<Json>& items, std::string_view id, std::size_t waiting);
+
 // When the host first saw a download, and saw it end; who started it.
 struct DownloadTimes {
   std::chrono::system_clock::time_point start{};

@@ -95,6 +95,8 @@ class ExtensionDownloads {
   virtual std::vector<DownloadEntry> entries() = 0;
   // vesk's own transfer of the address: the new item's id.
   virtual Result<unsigned> start(const DownloadRequest& request) = 0;
+  // The id was given out and its item waits for the save dialog's answer.
+  virtual bool waiting(unsigned id) = 0;
   virtual Result<void> cancel(unsigned id) = 0;
   // Takes a finished item off the list (its file stays).
   virtual Result<void> erase(unsigned id) = 0;

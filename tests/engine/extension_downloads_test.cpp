@@ -59,6 +59,7 @@ struct TestDownloads final : ExtensionDownloads {
     }, new Job{this, id, DirectJob{request.url, *target, *part, false}}, +[](gpointer p) { delete static_cast<Job*>(p); });
     return id;
   }
+  bool waiting(unsigned) override { return false; }
   Result<void> cancel(unsigned id) override { return find(id) ? Result<void>{} : fail(kDlInvalidId); }
   Result<void> erase(unsigned id) override {
     DownloadEntry* e = find(id);

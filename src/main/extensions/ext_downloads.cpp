@@ -46,6 +46,11 @@ class CoreDownloads final : public ExtensionDownloads {
     return start_address_download(s_, request.url, request.name, ask);
   }
 
+  bool waiting(unsigned id) override {
+    return std::any_of(s_.downloads.pending_links.begin(), s_.downloads.pending_links.end(),
+                       [id](const auto& p) { return p.second.id == id; });
+  }
+
   Result<void> cancel(unsigned id) override {
     DownloadItem* item = find(id);
     if (!item) return fail(kDlInvalidId);

@@ -3,6 +3,7 @@
 // permission; vesk's own transfer of an http(s) address into the download
 // folder; onCreated, onChanged and onErased from what the list shows at
 // each change.
+#include <algorithm>
 #include <set>
 
 #include "extensions/download_rules.h"
@@ -94,6 +95,13 @@ void GtkExtensionHost::downloads_call(Link& from, Extension& e, const std::strin
   if (method == "downloads.download") {
     auto request = check_download_options(arg_of(args, "options"));
     if (!request) return fail_with(request.error());
+    std::vector<Json> items;
+    for (auto& [id, seen] : downloads_seen_) items.push_back(seen->item);
+    // Ids whose save dialog was cancelled never get an item: forgotten.
+    std::erase_if(pending_download_by_, [&](const auto& p) { return !downloads_->waiting(p.first); });
+    std::size_t waiting = std::count_if(pending_download_by_.begin(), pending_download_by_.end(),
+                                        [&](const auto& p) { return p.second == e.load.id; });
+    if (!may_start_download(items, e.load.id, waiting)) return fail_with(kDlTooMany);
     starting_download_for_ = e.load.id;
     auto started = downloads_->start(*request);
     downloads_changed();

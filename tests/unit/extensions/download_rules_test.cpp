@@ -208,6 +208,34 @@ TEST(DownloadRules, SearchRefusesWhatItCannotAnswer) {
   }
 }
 
+TEST(DownloadRules, OneExtensionHasAtMostTwentyDownloadsRunning) {
+  using namespace std::chrono;
+  auto items = [](std::size_t mine_running, std::size_t mine_done, std::size_t others_running) {
+    std::vector<Json> out;
+    unsigned id = 1;
+    auto add = [&](int state, const char* by, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i)
+        out.push_back(download_object({id++, "https://a/f", "/d/f", state, "", 0, 0, true},
+                                      {system_clock::time_point(seconds(1)), std::nullopt, by}));
+    };
+    add(0, "me", mine_running);
+    add(1, "me", mine_done);
+    add(0, "other", others_running);
+    add(0, "", others_running);  // the person's own
+    return out;
+  };
+  struct Case {
+    std::size_t running, done, others, waiting;
+    bool may;
+  } cases[] = {
+      {0, 0, 0, 0, true},   {19, 0, 0, 0, true},  {20, 0, 0, 0, false}, {19, 50, 30, 0, true},
+      {15, 0, 0, 4, true},  {15, 0, 0, 5, false}, {0, 0, 0, 20, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(may_start_download(items(c.running, c.done, c.others), "me", c.waiting), c.may)
+        << c.running << " running, " << c.waiting << " waiting";
+}
+
 TEST(DownloadRules, OnChangedTellsWhatChangedInChromesForm) {
   using namespace std::chrono;
   DownloadTimes t{system_clock::time_point(seconds(1000)), std::nullopt, ""};

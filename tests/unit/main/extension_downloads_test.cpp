@@ -113,16 +113,23 @@ TEST_F(ExtensionDownloadsCore, TheSaveDialogPicksThePlaceWhenAsked) {
   ASSERT_EQ(platform.fake_system.dialogs.size(), 1u);
   EXPECT_EQ(platform.fake_system.dialogs[0].file_name, "proposed.bin");
   EXPECT_FALSE(entry(*id));  // not there until the person answers
+  EXPECT_TRUE(list().waiting(*id));
   fs::create_directories(root / "ailleurs");
   platform.fake_system.answer_dialog(root / "ailleurs" / "mine.bin");
   platform.fake_loop.deliver(LoopEvent::Wake);
   ASSERT_TRUE(entry(*id));  // with the id given out before
+  EXPECT_FALSE(list().waiting(*id));
   settle(*id);
   EXPECT_EQ(read_all(root / "ailleurs" / "mine.bin"), "chosen bytes");
   // The person's setting decides when the extension does not say.
   state->settings.dl_ask = true;
-  ASSERT_TRUE(list().start({server.origin() + "/g.bin", "", std::nullopt}));
+  auto asked = list().start({server.origin() + "/g.bin", "", std::nullopt});
+  ASSERT_TRUE(asked);
   EXPECT_EQ(platform.fake_system.dialogs.size(), 2u);
+  platform.fake_system.answer_dialog(std::nullopt);  // cancelled: no item ever comes
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  EXPECT_FALSE(list().waiting(*asked));
+  EXPECT_FALSE(entry(*asked));
   ASSERT_TRUE(list().start({server.origin() + "/h.bin", "", false}));
   EXPECT_EQ(platform.fake_system.dialogs.size(), 2u);
 }
