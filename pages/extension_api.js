@@ -467,6 +467,41 @@
                       WEBBUNDLE: "webbundle", OTHER: "other" },
     };
   }
+  // ---- downloads: in the extension's own pages, with its permission ----
+  if (info.context === "page" && perms.indexOf("downloads") >= 0) {
+    // Whether a click or key press led to the call, read through the
+    // engine's own object as it was before the extension's scripts ran.
+    var activation = navigator.userActivation;
+    var isActive = activation && Object.getOwnPropertyDescriptor(Object.getPrototypeOf(activation), "isActive");
+    var gesture = function () {
+      try { return !!(isActive && isActive.get && isActive.get.call(activation)); } catch (e) { return false; }
+    };
+    var byId = function (id) { return { id: id }; };
+    var dlQuery = function (q) { return { query: q && typeof q === "object" ? q : {} }; };
+    chrome.downloads = {
+      download: api("downloads.download", function (o) { return { options: o && typeof o === "object" ? o : {} }; }, true),
+      search: api("downloads.search", dlQuery, true),
+      erase: api("downloads.erase", dlQuery, true),
+      pause: api("downloads.pause", byId, true),
+      resume: api("downloads.resume", byId, true),
+      cancel: api("downloads.cancel", byId, true),
+      removeFile: api("downloads.removeFile", byId, true),
+      open: api("downloads.open", function (id) { return { id: id, gesture: gesture() }; }, true),
+      show: api("downloads.show", byId, true),
+      showDefaultFolder: api("downloads.showDefaultFolder", null, true),
+      getFileIcon: api("downloads.getFileIcon", byId, true),
+      onCreated: named("downloads.onCreated"),
+      onChanged: named("downloads.onChanged"),
+      onErased: named("downloads.onErased"),
+      // vesk names the file itself: this event never fires.
+      onDeterminingFilename: event(),
+      FilenameConflictAction: { UNIQUIFY: "uniquify", OVERWRITE: "overwrite", PROMPT: "prompt" },
+      State: { IN_PROGRESS: "in_progress", INTERRUPTED: "interrupted", COMPLETE: "complete" },
+      DangerType: { FILE: "file", URL: "url", CONTENT: "content", UNCOMMON: "uncommon", HOST: "host",
+                    UNWANTED: "unwanted", SAFE: "safe", ACCEPTED: "accepted" },
+      HttpMethod: { GET: "GET", POST: "POST" },
+    };
+  }
   Object.defineProperty(window, "chrome", { value: chrome, writable: false, configurable: false, enumerable: false });
   Object.defineProperty(window, "browser", { value: chrome, writable: false, configurable: false, enumerable: false });
 })(__veskExtInfo);

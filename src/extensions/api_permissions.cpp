@@ -18,6 +18,7 @@ constexpr NamespaceRule kRules[] = {
     {"alarms.", "alarms"},
     {"notifications.", "notifications"},
     {"cookies.", "cookies"},
+    {"downloads.", "downloads"},
 };
 
 bool has(const std::vector<std::string>& list, std::string_view v) {

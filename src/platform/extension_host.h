@@ -4,6 +4,7 @@
 // private address whose host is the extension's id, their content scripts
 // and styles in a script world of their own, their background page, and the
 // extension API, every call checked against the caller's extension.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -65,6 +66,47 @@ class ExtensionTabs {
   virtual void action_changed(const std::string& id, const ActionLook& look) = 0;
 };
 
+// One download as extensions know it (a private tab's never).
+struct DownloadEntry {
+  unsigned id = 0;
+  std::string url;
+  std::string path;     // where its file is (or goes)
+  int state = 0;        // as the download list: 0 running, 1 done, 2 failed, 3 cancelled
+  std::string reason;   // the list's words for a failure
+  std::uint64_t received = 0, total = 0;
+  bool exists = false;  // its file is there
+  bool operator==(const DownloadEntry&) const = default;
+};
+
+// A transfer an extension asks for, already checked: an http(s) address,
+// one plain file name ("" for the site's), and whether the save dialog
+// picks the place (none: as the person's setting says).
+struct DownloadRequest {
+  std::string url;
+  std::string name;
+  std::optional<bool> ask;
+};
+
+// What the host asks of the browser's download list (the core answers).
+class ExtensionDownloads {
+ public:
+  virtual ~ExtensionDownloads() = default;
+  // Newest first.
+  virtual std::vector<DownloadEntry> entries() = 0;
+  // vesk's own transfer of the address: the new item's id.
+  virtual Result<unsigned> start(const DownloadRequest& request) = 0;
+  // The id was given out and its item waits for the save dialog's answer.
+  virtual bool waiting(unsigned id) = 0;
+  virtual Result<void> cancel(unsigned id) = 0;
+  // Takes a finished item off the list (its file stays).
+  virtual Result<void> erase(unsigned id) = 0;
+  // Deletes a finished download's own file, and nothing else.
+  virtual Result<void> remove_file(unsigned id) = 0;
+  virtual Result<void> open(unsigned id) = 0;
+  virtual Result<void> show(unsigned id) = 0;
+  virtual void show_folder() = 0;
+};
+
 class ExtensionHost {
  public:
   virtual ~ExtensionHost() = default;
@@ -85,6 +127,11 @@ class ExtensionHost {
   virtual void set_tabs(ExtensionTabs* tabs) { (void)tabs; }
   // The tab list or the active tab changed (tabs.onActivated, onRemoved...).
   virtual void tabs_changed() {}
+  // The browser's download list, for downloads.* (none: extensions see no
+  // downloads).
+  virtual void set_downloads(ExtensionDownloads* downloads) { (void)downloads; }
+  // The download list may have changed (downloads.onCreated, onChanged...).
+  virtual void downloads_changed() {}
   // The person clicked the extension's button and it has no popup:
   // action.onClicked in its background, with the active tab.
   virtual void action_clicked(const std::string& id) { (void)id; }

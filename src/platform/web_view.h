@@ -76,6 +76,8 @@ class EngineDownload {
   virtual void cancel() = 0;
   // Called when the download ends (completed or interrupted).
   virtual void on_change(std::function<void()> changed) = 0;
+  // Started in a private tab's session.
+  virtual bool private_session() const { return false; }
 };
 
 struct DownloadHandlers {

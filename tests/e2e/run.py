@@ -816,6 +816,26 @@ class VeskCase(unittest.TestCase):
         self.settled("loaded", least=1)
         return p
 
+    def open_popup_over_green(self):
+        """Goes to the green page, clicks the pinned extension's orange
+        button in the bar and returns the middle of its popup's orange
+        button, under the bar."""
+        self.keys("ctrl+l")
+        self.type_text(self.base + "/green")
+        self.keys("Return")
+        self.assertTrue(self.shows("#22aa66", "green", 30))
+        button = self.centre_of(self.settled("pinned", least=1), "#ff8800")
+        self.assertIsNotNone(button, "no pinned button in the bar")
+        self.assertLess(button[1], 124, "the button is not in the bar")
+        self.click_at(*button)
+        popup = None
+        end = time.time() + 15
+        while popup is None and time.time() < end:
+            popup = self.centre_of(self.shot("popup"), "#ff8800", top=124)
+            time.sleep(0.3)
+        self.assertIsNotNone(popup, "the popup did not show")
+        return popup
+
     def test_an_unpacked_extension_pinned_in_the_bar_paints_the_page_from_its_popup(self):
         """Loaded from the panel, switched off and on again, pinned: its
         popup opens under the bar, asks for the active tab and has the
@@ -833,24 +853,31 @@ class VeskCase(unittest.TestCase):
         time.sleep(1)
         self.click_at(1014, 435)  # the pin
         self.assertTrue(wait_for(lambda: settings().get("pinned_exts"), 10), "not pinned")
-        self.keys("ctrl+l")
-        self.type_text(self.base + "/green")
-        self.keys("Return")
-        self.assertTrue(self.shows("#22aa66", "green", 30))
-        png = self.settled("pinned", least=1)
-        button = self.centre_of(png, "#ff8800")
-        self.assertIsNotNone(button, "no pinned button in the bar")
-        self.assertLess(button[1], 124, "the button is not in the bar")
-        self.click_at(*button)
-        popup = None
-        end = time.time() + 15
-        while popup is None and time.time() < end:
-            popup = self.centre_of(self.shot("popup"), "#ff8800", top=124)
-            time.sleep(0.3)
-        self.assertIsNotNone(popup, "the popup did not show")
+        popup = self.open_popup_over_green()
         shutil.copy(self.shot("popup"), os.path.join(tempfile.gettempdir(), "vesk-popup.png"))
         self.click_at(*popup)
         self.assertTrue(self.shows("#3366ff", "painted", 15), "the popup's button did not paint the page")
+
+    def test_an_extension_downloads_into_the_download_folder_and_hears_it_end(self):
+        """Its popup's button asks downloads.download for the archive of the
+        page it opened over, with a sub-folder in the name: the file lands
+        in the download folder itself under its own name; the button turns
+        blue once onCreated and onChanged told of it and search finds it."""
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "config")  # no user-dirs.dirs: ~/Downloads
+        downloads = os.path.join(self.dir, "Downloads")
+        self.load_unpacked("fetcher")
+        self.click_at(1014, 435)  # the pin
+        time.sleep(1)
+        self.click_at(*self.open_popup_over_green())
+        got = os.path.join(downloads, "pris.zip")
+        self.assertTrue(wait_for(lambda: os.path.exists(got) and os.path.getsize(got) > 0, 20),
+                        os.listdir(downloads) if os.path.isdir(downloads) else "no download folder")
+        with open(got, "rb") as f:
+            self.assertEqual(f.read(), Pages.FILES["/paquet.zip"][2])
+        self.assertEqual(os.listdir(downloads), ["pris.zip"])  # no sub-folder, no part file left
+        self.assertTrue(wait_for(lambda: self.centre_of(self.shot("told"), "#3366ff", top=124) is not None, 15),
+                        "the popup did not hear the download end")
+        shutil.copy(self.shot("told"), os.path.join(tempfile.gettempdir(), "vesk-fetcher.png"))
 
     @unittest.skipUnless(localhost_is_loopback(), "this machine does not resolve localhost to a loopback address")
     def test_an_extension_kept_to_one_site_runs_there_only_and_once_removed_is_gone_after_a_restart(self):

@@ -95,6 +95,34 @@ TEST_F(Navigation, FilesAndAttachmentsAreDownloadedWhereTheCoreSays) {
   EXPECT_EQ(read_all(folder / "got-liste.csv"), "name;site\n");
 }
 
+// Downloads of a private tab's session say so (extensions never see them);
+// the normal session's do not.
+TEST_F(Navigation, APrivateTabsDownloadsAreMarkedPrivate) {
+  LoopbackServer server({{"/file.zip", {.content_type = "application/zip", .body = "PK zip bytes"}}});
+  std::vector<bool> marks;
+  std::vector<std::shared_ptr<EngineDownload>> held;
+  context->set_download_handlers({
+      .on_start = [&](std::shared_ptr<EngineDownload> d, const std::string&) {
+        marks.push_back(d->private_session());
+        d->cancel();
+        held.push_back(std::move(d));
+      },
+  });
+  for (bool private_mode : {false, true}) {
+    ViewSpec spec;
+    spec.private_mode = private_mode;
+    spec.visible = true;
+    spec.bounds = {0, 0, 400, 300};
+    spec.handlers.on_navigation = [](const std::string&) { return true; };
+    auto v = context->create_view(std::move(spec));
+    ASSERT_TRUE(v);
+    (*v)->load_url(server.base() + "/file.zip");
+    views.push_back(std::move(*v));
+    ASSERT_TRUE(spin_until([&] { return marks.size() == (private_mode ? 2u : 1u); })) << "no download started";
+  }
+  EXPECT_EQ(marks, (std::vector<bool>{false, true}));
+}
+
 TEST_F(Navigation, ACrashedPageOffersToReload) {
   LoopbackServer server({{"/page", {.body = "<script>ipc.postMessage('page')</script>"}}});
   std::vector<std::string> messages;

@@ -32,10 +32,13 @@ Result<fs::path> target_for(DownloadItem& item) {
   return reserve_download_path(item.path.parent_path(), item.path.filename().string());
 }
 
-void new_link_item(AppState& s, TabId tab, const std::string& url, Result<fs::path> target, bool chosen) {
-  std::uint32_t id = s.downloads.next_id++;
+void new_link_item(AppState& s, std::optional<TabId> tab, const std::string& url, Result<fs::path> target, bool chosen,
+                   std::optional<std::uint32_t> given = std::nullopt) {
+  std::uint32_t id = given ? *given : s.downloads.next_id++;
   DownloadItem& item = add_item(s, id, url, target ? *target : effective_download_dir(s) / download_file_name(url, ""));
   item.origin_tab = tab;
+  if (tab)
+    if (Tab* t = find_tab(s, *tab)) item.ghost = t->ghost;
   item.chosen = chosen || !target;
   toast(s, "Téléchargement : " + item_name(item));
   if (!target) {
@@ -51,7 +54,7 @@ void link_intercepted(AppState& s, const FileLinkIntercepted& e) {
   std::string name = download_file_name(e.url, "");
   if (s.settings.dl_ask) {
     std::uint32_t key = static_cast<std::uint32_t>(s.downloads.next_run++);
-    s.downloads.pending_links[key] = {e.tab, e.url};
+    s.downloads.pending_links[key] = {e.tab, e.url, std::nullopt};
     ask_save_path(s, std::string(kLinkPurpose) + std::to_string(key), name);
     return;
   }
@@ -72,7 +75,7 @@ void link_saved(AppState& s, std::uint32_t key, const std::optional<std::string>
     return;
   }
   s.downloads.last_save_dir = fs::path(*path).parent_path();
-  new_link_item(s, link.tab, link.url, fs::path(*path), true);
+  new_link_item(s, link.tab, link.url, fs::path(*path), true, link.id);
 }
 
 void progressed(AppState& s, const DirectProgress& e) {
@@ -120,6 +123,24 @@ void finished(AppState& s, const DirectFinished& e) {
 }
 
 }  // namespace
+
+std::uint32_t start_address_download(AppState& s, const std::string& url, const std::string& name, bool ask) {
+  std::string file = download_file_name(url, name);
+  log_download(s, "demandé par une extension : " + log_address(url));
+  if (ask) {
+    std::uint32_t id = s.downloads.next_id++;
+    std::uint32_t key = static_cast<std::uint32_t>(s.downloads.next_run++);
+    s.downloads.pending_links[key] = {std::nullopt, url, id};
+    ask_save_path(s, std::string(kLinkPurpose) + std::to_string(key), file);
+    return id;
+  }
+  fs::path folder = effective_download_dir(s);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::uint32_t id = s.downloads.next_id;
+  new_link_item(s, std::nullopt, url, reserve_download_path(folder, file), false);
+  return id;
+}
 
 void start_direct(AppState& s, DownloadItem& item) {
   if (!is_direct_url(item.url)) return;

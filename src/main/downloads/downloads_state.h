@@ -44,6 +44,8 @@ struct DownloadItem {
   bool chosen = false;
   // The ".part" file of the direct transfer in progress.
   std::filesystem::path part;
+  // Of a private tab: never shown to extensions.
+  bool ghost = false;
 };
 
 // An engine download until it ends, by item id.
@@ -57,8 +59,10 @@ struct EngineOperation {
 
 // A file link waiting for the save dialog.
 struct PendingLink {
-  TabId tab = 0;
+  std::optional<TabId> tab;
   std::string url;
+  // The id the item takes, given out before the dialog (to an extension).
+  std::optional<std::uint32_t> id;
 };
 
 struct DownloadsState {

@@ -105,8 +105,10 @@ void register_item(AppState& s, const DownloadStarted& e, bool chosen) {
   DownloadItem& item = add_item(s, id, e.url, e.path);
   item.path_final = e.flag;
   item.chosen = chosen;
-  if (auto it = s.downloads.operations.find(id); it != s.downloads.operations.end())
+  if (auto it = s.downloads.operations.find(id); it != s.downloads.operations.end()) {
     item.total = it->second.download->status().total;
+    item.ghost = it->second.download->private_session();
+  }
   tick_soon(s);
   toast(s, "Téléchargement : " + item_name(item));
   refresh_states(s);

@@ -16,6 +16,7 @@
 #include "main/extensions/ext_commands.h"
 #include "main/extensions/ext_popup.h"
 #include "main/extensions/ext_tabs.h"
+#include "main/extensions/ext_downloads.h"
 #include "main/app/shell_feature.h"
 #include "main/extensions/ext_runtime.h"
 #include "main/ipc/toast.h"
@@ -401,6 +402,8 @@ void bar_section(AppState& s, OrderedJson& j) {
   // active tab: the extensions hear of them now, before their buttons are
   // drawn (the active tab's own badge, say).
   notice_tab_changes(s);
+  // So is it after every change of the download list.
+  notice_download_changes(s);
   OrderedJson pinned = OrderedJson::array();
   const auto& list = installed_extensions(s);
   for (const std::string& id : s.settings.pinned_exts) {
@@ -466,6 +469,7 @@ void start(AppState& s) {
   }
   load_installed_extensions(s);
   connect_extension_tabs(s);
+  connect_extension_downloads(s);
   ext(s).defaults_due = !s.settings.first_run_done;
 }
 

@@ -41,6 +41,8 @@ struct ExtensionsState {
   // gave their buttons (action.*).
   std::shared_ptr<ExtensionTabs> tabs;
   std::map<std::string, ActionLook> looks;
+  // The download list the host reads (downloads.*).
+  std::shared_ptr<ExtensionDownloads> downloads;
   // The installed list as last read, and in which language its names are:
   // read again only when the folder changed or the language did.
   std::optional<std::pair<std::string, std::vector<ExtensionInfo>>> installed;

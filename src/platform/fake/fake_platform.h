@@ -160,6 +160,8 @@ class FakeDownload final : public EngineDownload {
   }
   void cancel() override { ++cancels; }
   void on_change(std::function<void()> f) override { changed = std::move(f); }
+  bool private_session() const override { return ghost; }
+  bool ghost = false;
   // Ends it as the engine would.
   void finish(EngineDownloadStatus::State state, int reason = 0) {
     st.state = state;
@@ -194,6 +196,10 @@ class FakeExtensionHost final : public ExtensionHost {
   std::optional<unsigned> tab_id(View&) override { return page_tab_id; }
   void set_tabs(ExtensionTabs* list) override { tabs = list; }
   void tabs_changed() override { ++tab_changes; }
+  void set_downloads(ExtensionDownloads* list) override { downloads = list; }
+  void downloads_changed() override { ++download_changes; }
+  ExtensionDownloads* downloads = nullptr;  // the core's download list, as the host reads it
+  int download_changes = 0;
   void action_clicked(const std::string& id) override { clicks.push_back(id); }
   void command(const std::string& id, const std::string& name) override { commands.emplace_back(id, name); }
   std::vector<std::pair<std::string, std::string>> commands;

@@ -39,7 +39,8 @@ int reason_of(const GError* error, const char* destination) {
 
 class DownloadWatch::Download final : public EngineDownload {
  public:
-  Download(DownloadWatch& watch, WebKitDownload* d) : watch_(watch), d_(GObjectPtr<WebKitDownload>::ref(d)) {
+  Download(DownloadWatch& watch, WebKitDownload* d, bool ephemeral)
+      : watch_(watch), d_(GObjectPtr<WebKitDownload>::ref(d)), ephemeral_(ephemeral) {
     g_signal_connect(d, "decide-destination", G_CALLBACK(&Download::on_decide), this);
     g_signal_connect(d, "failed", G_CALLBACK(&Download::on_failed), this);
     g_signal_connect(d, "finished", G_CALLBACK(&Download::on_finished), this);
@@ -72,6 +73,7 @@ class DownloadWatch::Download final : public EngineDownload {
     if (!ended_) webkit_download_cancel(d_.get());
   }
   void on_change(std::function<void()> changed) override { changed_ = std::move(changed); }
+  bool private_session() const override { return ephemeral_; }
 
  private:
   static gboolean on_decide(WebKitDownload*, const char* suggested, gpointer self) {
@@ -108,6 +110,7 @@ class DownloadWatch::Download final : public EngineDownload {
 
   DownloadWatch& watch_;
   GObjectPtr<WebKitDownload> d_;
+  bool ephemeral_ = false;
   EngineDownloadStatus::State state_ = EngineDownloadStatus::State::InProgress;
   int reason_ = 0;
   bool failed_ = false, ended_ = false;
@@ -135,12 +138,14 @@ void DownloadWatch::watch(WebKitNetworkSession* session) {
   sessions_.push_back(session);
   g_object_weak_ref(G_OBJECT(session), &session_gone, &sessions_);
   g_signal_connect(session, "download-started",
-                   G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* d, gpointer self) {
-                     static_cast<DownloadWatch*>(self)->start(d);
+                   G_CALLBACK(+[](WebKitNetworkSession* session, WebKitDownload* d, gpointer self) {
+                     static_cast<DownloadWatch*>(self)->start(d, webkit_network_session_is_ephemeral(session));
                    }), this);
 }
 
-void DownloadWatch::start(WebKitDownload* d) { running_.push_back(std::make_shared<Download>(*this, d)); }
+void DownloadWatch::start(WebKitDownload* d, bool ephemeral) {
+  running_.push_back(std::make_shared<Download>(*this, d, ephemeral));
+}
 
 void DownloadWatch::forget(Download* d) {
   // The engine is still emitting on the download: its last reference goes

@@ -23,7 +23,7 @@ class DownloadWatch {
 
  private:
   class Download;
-  void start(WebKitDownload* d);
+  void start(WebKitDownload* d, bool ephemeral);
   void forget(Download* d);
 
   DownloadHandlers handlers_;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "extensions/download_rules.h"
 #include "extensions/extension_storage.h"
 #include "platform/gtk/gtk_ext_alarms.h"
 #include "platform/gtk/gtk_ext_notifications.h"
@@ -157,6 +158,12 @@ struct GtkExtensionHost::Action {
   Json all = Json::object();
   std::map<unsigned, Json> tabs;
   ActionLook shown;  // what the bar was last told
+};
+
+// A download as extensions last heard of it, and when it started and ended.
+struct GtkExtensionHost::DownloadSeen {
+  Json item;
+  DownloadTimes times;
 };
 
 struct GtkExtensionHost::Pending {

@@ -69,6 +69,7 @@ GtkExtensionHost::~GtkExtensionHost() {
   ExtNotifications::on_click(nullptr);
   for (auto& [id, e] : extensions_) save_storage(*e);
   tabs_ = nullptr;
+  downloads_ = nullptr;
   for (auto& [n, t] : seen_)
     for (gulong g : t->signals) g_signal_handler_disconnect(t->attached->view, g);
   seen_.clear();
@@ -400,6 +401,7 @@ void GtkExtensionHost::call(Link& from, const std::string& body, JSCContext* ctx
   if (method.starts_with("action.")) return action_call(e, method, args, ctx, reply_to);
   if (method.starts_with("contextMenus.")) return menus_call(e, method, args, ctx, reply_to);
   if (method.starts_with("cookies.")) return cookies_call(from, e, method, args, ctx, reply_to);
+  if (method.starts_with("downloads.")) return downloads_call(from, e, method, args, ctx, reply_to);
   if (method == "commands.getAll") {
     Json list = Json::array();
     for (const ExtensionCommand& c : read_commands(e.manifest))

@@ -35,6 +35,8 @@ class GtkExtensionHost final : public ExtensionHost {
   std::optional<unsigned> tab_id(View& view) override;
   void set_tabs(ExtensionTabs* tabs) override { tabs_ = tabs; }
   void tabs_changed() override;
+  void set_downloads(ExtensionDownloads* downloads) override;
+  void downloads_changed() override;
   void action_clicked(const std::string& id) override;
   void window_focus(bool focused) override;
   void command(const std::string& id, const std::string& name) override;
@@ -99,6 +101,15 @@ class GtkExtensionHost final : public ExtensionHost {
   void tab_event(const std::string& name, const std::function<Json(Extension&)>& args);
   void show_action(Extension& e);
   void fire_with_tab(const std::string& id, const std::string& event, Json args);
+  // downloads.* and its events (gtk_ext_downloads.cpp).
+  void downloads_call(Link& from, Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
+                      WebKitScriptMessageReply* reply);
+  struct DownloadSeen;
+  ExtensionDownloads* downloads_ = nullptr;
+  std::map<unsigned, std::unique_ptr<DownloadSeen>> downloads_seen_;  // the list as extensions last heard of it
+  std::map<unsigned, std::string> pending_download_by_;  // ids given out before their item came, by extension
+  std::string starting_download_for_;                    // the extension whose download starts now
+  bool diffing_downloads_ = false;
   // contextMenus.* (gtk_ext_menus.cpp).
   void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                   WebKitScriptMessageReply* reply);
