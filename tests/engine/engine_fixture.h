@@ -32,6 +32,11 @@ class EngineTest : public ::testing::Test {
     auto w = platform.create_window({"vesk", {1000, 700}, {640, 420}, true, {}, {255, 255, 255}});
     ASSERT_TRUE(w);
     window = std::move(*w);
+    open_context();
+  }
+  // The web context on the test's data folder; again after a reset, it is
+  // the browser started anew on the same data.
+  void open_context() {
     PageCachePtr c = cache;
     auto web = platform.create_web_context(root / "web",
                                            [c](const SchemeRequest& r) { return serve(*c, r); });

@@ -4,6 +4,8 @@
 // closed; the badge its background sets reaches the browser.
 #include <webkit/webkit.h>
 
+#include <map>
+
 #include "engine_fixture.h"
 #include "loopback_server.h"
 #include "platform/gtk/gtk_extensions.h"
@@ -99,6 +101,31 @@ class ExtensionsEngineTabs : public EngineTest {
     return extension_page_title(id, "test.html?" + name, name + ":");
   }
   std::string local(const std::string& path) { return server.base() + path; }
+  // Extension `id` from folder `name` of the test data, running.
+  void add(const char* id, const char* name) {
+    auto added = context->extensions().add(ExtensionLoad{
+        .id = id, .dir = fs::path(VESK_TEST_DATA) / "extensions" / name, .enabled = true,
+        .storage_file = root / "storage" / (std::string(id) + ".json"), .language = "en"});
+    ASSERT_TRUE(added) << added.error();
+  }
+  // The browser quits and starts again on the same data: no tabs, a new host.
+  void restart() {
+    context->extensions().set_tabs(nullptr);
+    tabs.tabs.clear();
+    views.clear();
+    context.reset();
+    open_context();
+    tabs.host = &context->extensions();
+    context->extensions().set_tabs(&tabs);
+  }
+  // The context menu of a page view at the place a hit gives.
+  gtk::GObjectPtr<WebKitContextMenu> open_menu(View* v, guint where = WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT) {
+    auto* hit = WEBKIT_HIT_TEST_RESULT(g_object_new(WEBKIT_TYPE_HIT_TEST_RESULT, "context", where, nullptr));
+    gtk::GObjectPtr<WebKitContextMenu> menu(webkit_context_menu_new());
+    dynamic_cast<gtk::GtkExtensionHost&>(context->extensions()).add_menu_items(gtk::engine_view_of(*v), menu.get(), hit);
+    g_object_unref(hit);
+    return menu;
+  }
   LoopbackServer server{{{"/page", {.body = kPage}}}};
   TestTabs tabs;
 };
@@ -261,6 +288,69 @@ TEST_F(ExtensionsEngineTabs, ContextMenuItemsShowWhereTheyAreForAndTheirPickReac
   std::string heard;
   spin_until([&] { return (heard = step("heard")).find("menu:") != std::string::npos; }, 20000);
   EXPECT_NE(heard.find("\"menu:sel:hello::tab\""), std::string::npos) << heard;
+}
+
+// A menu's items as text: "-" a separator, "on"/"off" a check item, "item"
+// any other, a sub-menu's items in brackets; `found` gets the item at each
+// place ("1.2": the second item of the first one's sub-menu).
+std::string menu_shape(WebKitContextMenu* menu, std::map<std::string, WebKitContextMenuItem*>& found,
+                       const std::string& prefix = "") {
+  std::string out;
+  int n = 0;
+  for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(l->data);
+    std::string place = prefix + std::to_string(++n);
+    found[place] = item;
+    if (!out.empty()) out += ",";
+    if (webkit_context_menu_item_is_separator(item)) {
+      out += "-";
+    } else if (WebKitContextMenu* sub = webkit_context_menu_item_get_submenu(item)) {
+      out += "sub(" + menu_shape(sub, found, place + ".") + ")";
+    } else if (GVariant* state = g_action_get_state(webkit_context_menu_item_get_gaction(item))) {
+      out += g_variant_get_boolean(state) ? "on" : "off";
+      g_variant_unref(state);
+    } else {
+      out += "item";
+    }
+  }
+  return out;
+}
+
+// Items made once at install: a sub-menu with a checkbox, and a radio
+// group. A pick turns the checkbox over and moves the radio's check, and
+// the background hears both; after a restart (the background only hears
+// onStartup and makes nothing) the items are there again as they were left.
+TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMenuAndChecks) {
+  constexpr const char* kMenuer = "kkkkllllmmmmnnnnooooppppaaaabbbb";
+  context->extensions().remove(kId);  // tabber's own items stay out of the way
+  add(kMenuer, "menuer");
+  View* v = tab(local("/page"));
+  std::string heard;
+  ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("made") != std::string::npos; }, 20000))
+      << heard;
+  std::map<std::string, WebKitContextMenuItem*> found;
+  auto menu = open_menu(v);
+  EXPECT_EQ(menu_shape(menu.get(), found), "-,sub(item,off),off,on");
+  EXPECT_EQ(menu_shape(open_menu(v, WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION).get(), found), "")
+      << "page items stay out of a selection's menu";
+  menu = open_menu(v);
+  menu_shape(menu.get(), found);
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.2"]), nullptr);  // the checkbox
+  menu = open_menu(v);
+  menu_shape(menu.get(), found);
+  g_action_activate(webkit_context_menu_item_get_gaction(found["3"]), nullptr);  // the first radio item
+  ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("menu:r1") != std::string::npos; }, 20000))
+      << heard;
+  EXPECT_NE(heard.find("menu:chk:top:true:false"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("menu:r1:undefined:true:false"), std::string::npos) << heard;
+  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(item,on),on,off");
+
+  restart();
+  add(kMenuer, "menuer");
+  v = tab(local("/page"));
+  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(item,on),on,off");
+  heard = step("heard", kMenuer);
+  EXPECT_EQ(heard, R"(heard:["startup"])");
 }
 
 TEST_F(ExtensionsEngineTabs, AShortcutReachesItsBackgroundWithTheActiveTab) {

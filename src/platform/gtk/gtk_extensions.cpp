@@ -100,6 +100,7 @@ Result<std::string> GtkExtensionHost::add(const ExtensionLoad& load) {
   e->sync->write_later();
   e->session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);
   prepare_start(*e);
+  load_menus(*e);
   extensions_[load.id] = std::move(e);
   if (load.enabled) enable(load.id, true);
   return load.id;
@@ -456,6 +457,7 @@ void GtkExtensionHost::save_storage(Extension& e) {
   for (ExtensionStorage* store : {e.storage.get(), e.sync.get()})
     if (auto saved = store ? store->save() : Result<void>{}; !saved)
       g_warning("extension %s: stored data not written: %s", e.load.id.c_str(), saved.error().c_str());
+  save_menus(e);
 }
 
 bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std::string& script) {

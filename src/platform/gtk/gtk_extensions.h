@@ -102,6 +102,12 @@ class GtkExtensionHost final : public ExtensionHost {
   void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                   WebKitScriptMessageReply* reply);
   void menu_clicked(WebKitWebView* view, const std::string& id, const Json& info);
+  void add_menu_level(WebKitWebView* view, WebKitContextMenu* menu, const std::string& id, const MenuItems& items,
+                      const Json& parent, const MenuPlace& place, const Json& info);
+  // Its items as kept when it last ran, and written back a moment after a change.
+  void load_menus(Extension& e);
+  void save_menus(Extension& e);
+  void menus_changed(Extension& e);
   struct TabSeen;
   struct Action;
 
@@ -109,7 +115,7 @@ class GtkExtensionHost final : public ExtensionHost {
   std::map<unsigned, std::unique_ptr<TabSeen>> seen_;  // the tabs as extensions last heard of them
   std::optional<unsigned> seen_active_;
   std::map<std::string, std::unique_ptr<Action>> actions_;
-  std::map<std::string, std::vector<MenuItem>> menus_;
+  std::map<std::string, MenuItems> menus_;
   // The areas beyond messages and storage.local: true when `method` is
   // theirs (and answered).
   bool more_call(Extension& e, Link& from, const std::string& method, const Json& args, JSCContext* ctx,
