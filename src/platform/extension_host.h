@@ -88,6 +88,11 @@ class ExtensionHost {
   // The person clicked the extension's button and it has no popup:
   // action.onClicked in its background, with the active tab.
   virtual void action_clicked(const std::string& id) { (void)id; }
+  // The person opened the extension's popup from its button (or shortcut):
+  // with "activeTab", it may reach the active tab's site until the tab goes
+  // elsewhere (its button click without popup, its menu items and its
+  // commands grant the same by themselves).
+  virtual void grant_active_tab(const std::string& id) { (void)id; }
   // The person pressed the shortcut of the extension's command `name`:
   // commands.onCommand in its pages.
   virtual void command(const std::string& id, const std::string& name) { (void)id, (void)name; }

@@ -320,8 +320,9 @@ std::string menu_shape(WebKitContextMenu* menu, std::map<std::string, WebKitCont
 // group. A pick turns the checkbox over and moves the radio's check, and
 // the background hears both; after a restart (the background only hears
 // onStartup and makes nothing) the items are there again as they were left.
+constexpr const char* kMenuer = "kkkkllllmmmmnnnnooooppppaaaabbbb";
+
 TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMenuAndChecks) {
-  constexpr const char* kMenuer = "kkkkllllmmmmnnnnooooppppaaaabbbb";
   context->extensions().remove(kId);  // tabber's own items stay out of the way
   add(kMenuer, "menuer");
   View* v = tab(local("/page"));
@@ -351,6 +352,48 @@ TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMe
   EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(item,on),on,off");
   heard = step("heard", kMenuer);
   EXPECT_EQ(heard, R"(heard:["startup"])");
+}
+
+// activeTab without any host permission: the active tab's page is out of
+// reach until the person clicks the button; then it may script it (and see
+// its address) while the tab stays on that origin. A pick of its menu item
+// and its shortcut grant the same in their tab.
+TEST_F(ExtensionsEngineTabs, ActiveTabOpensTheTabThePersonActedInUntilItGoesElsewhere) {
+  context->extensions().remove(kId);
+  add(kMenuer, "menuer");
+  View* v = tab(local("/page"));
+  std::string base = local("");
+  std::string other = "http://localhost:" + base.substr(base.rfind(':') + 1) + "/page";
+  auto go = [&](const std::string& url) {
+    v->load_url(url);
+    WebKitWebView* web = gtk::engine_view_of(*v);
+    ASSERT_TRUE(spin_until([&] {
+      const char* now = webkit_web_view_get_uri(web);
+      return now && url == now && !webkit_web_view_is_loading(web);
+    }, 20000)) << url;
+  };
+  const std::string refused = "script:\"refused:nourl:Cannot access contents of the page. Extension manifest must "
+                              "request permission to access the respective host.\"";
+  const std::string ran = R"(script:"ran:page:url")";
+  EXPECT_EQ(step("script", kMenuer), refused) << "no gesture yet";
+  context->extensions().action_clicked(kMenuer);
+  EXPECT_EQ(step("script", kMenuer), ran) << "after a click on its button";
+  go(local("/other"));  // not served: an empty page, of the same origin still
+  EXPECT_EQ(step("script", kMenuer), R"(script:"ran::url")") << "the same origin";
+  go(other);
+  EXPECT_EQ(step("script", kMenuer), refused) << "another origin";
+  std::map<std::string, WebKitContextMenuItem*> found;
+  auto menu = open_menu(v);
+  ASSERT_EQ(menu_shape(menu.get(), found), "-,sub(item,off),off,on");
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.1"]), nullptr);
+  EXPECT_EQ(step("script", kMenuer), ran) << "after a pick of its menu item";
+  go(local("/page"));
+  EXPECT_EQ(step("script", kMenuer), refused) << "back to the first origin: the old grant does not come back";
+  context->extensions().command(kMenuer, "run");
+  EXPECT_EQ(step("script", kMenuer), ran) << "after its shortcut";
+  std::string heard = step("heard", kMenuer);
+  EXPECT_NE(heard.find("clicked:url"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("command:run"), std::string::npos) << heard;
 }
 
 TEST_F(ExtensionsEngineTabs, AShortcutReachesItsBackgroundWithTheActiveTab) {

@@ -164,6 +164,8 @@ void GtkExtensionHost::menu_clicked(WebKitWebView* view, const std::string& id, 
     picked["wasChecked"] = done->was_checked;
     menus_changed(*e->second);
   }
+  // Picking its item is the person's gesture in that tab: activeTab.
+  grant_in_tab(*e->second, at->serial, view_uri(view));
   struct Click {
     GtkExtensionHost* host;
     std::weak_ptr<bool> alive;  // the host may go before the page answers
@@ -199,7 +201,7 @@ void GtkExtensionHost::menu_clicked(WebKitWebView* view, const std::string& id, 
               TabFacts facts{.id = place.id, .index = place.index, .active = place.active,
                              .loading = webkit_web_view_is_loading(v) != FALSE, .url = view_uri(v),
                              .title = title ? title : ""};
-              tab = tab_object(facts, may_see_tab_details(e->second->manifest, e->second->load.sites, facts.url));
+              tab = tab_object(facts, host.sees_details(*e->second, facts));
             }
         host.fire_event(*e->second, "contextMenus.onClicked", Json::array({p->info, tab}));
       },

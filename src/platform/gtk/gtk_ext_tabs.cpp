@@ -109,6 +109,7 @@ void GtkExtensionHost::unwatch_tab(WebKitWebView* view) {
     unsigned id = it->first;
     bool announced = it->second->announced;
     seen_.erase(it);
+    active_tabs_.closed(id);
     if (announced)
       tab_event("tabs.onRemoved", [id](Extension&) {
         return Json::array({id, {{"windowId", 1}, {"isWindowClosing", false}}});
@@ -136,13 +137,14 @@ TabFacts facts_of(WebKitWebView* view, const TabPlace& place) {
 }  // namespace
 
 void GtkExtensionHost::tab_updated(Attached& a, const Json& change) {
+  if (change.contains("url")) active_tabs_.navigated(a.serial, change["url"].get<std::string>());
   auto seen = seen_.find(a.serial);
   if (seen == seen_.end() || !seen->second->announced || !tabs_) return;
   for (const TabPlace& p : tabs_->places()) {
     if (p.id != a.serial) continue;
     TabFacts facts = facts_of(a.view, p);
     tab_event("tabs.onUpdated", [&](Extension& e) {
-      bool details = may_see_tab_details(e.manifest, e.load.sites, facts.url);
+      bool details = sees_details(e, facts);
       Json info = change;
       if (!details) {
         info.erase("url");
@@ -168,7 +170,7 @@ void GtkExtensionHost::tabs_changed() {
     seen->second->announced = true;
     TabFacts facts = facts_of(seen->second->attached->view, p);
     tab_event("tabs.onCreated", [&](Extension& e) {
-      return Json::array({tab_object(facts, may_see_tab_details(e.manifest, e.load.sites, facts.url))});
+      return Json::array({tab_object(facts, sees_details(e, facts))});
     });
   }
   for (auto& [id, seen] : seen_) {
@@ -176,6 +178,7 @@ void GtkExtensionHost::tabs_changed() {
     unsigned tab = id;
     if (std::any_of(places.begin(), places.end(), [&](const TabPlace& p) { return p.id == tab; })) continue;
     seen->announced = false;
+    active_tabs_.closed(tab);
     tab_event("tabs.onRemoved", [tab](Extension&) {
       return Json::array({tab, {{"windowId", 1}, {"isWindowClosing", false}}});
     });
@@ -213,7 +216,7 @@ void GtkExtensionHost::tabs_call(Link& from, Extension& e, const std::string& me
   };
   auto object_of = [&](const TabPlace& p, Attached& a) {
     TabFacts facts = facts_of(a.view, p);
-    return tab_object(facts, may_see_tab_details(e.manifest, e.load.sites, facts.url));
+    return tab_object(facts, sees_details(e, facts));
   };
   // The tab a call names, or the active tab when it names none.
   auto target = [&](const Json& tab) -> Result<std::pair<TabPlace, Attached*>> {
@@ -229,7 +232,7 @@ void GtkExtensionHost::tabs_call(Link& from, Extension& e, const std::string& me
     for (const TabPlace& p : places)
       if (auto found = find(p.id)) {
         TabFacts facts = facts_of(found->second->view, p);
-        bool details = may_see_tab_details(e.manifest, e.load.sites, facts.url);
+        bool details = sees_details(e, facts);
         if (tab_matches_query(facts, arg_of(args, "query"), details)) list.push_back(tab_object(facts, details));
       }
     return answer(reply_to, ctx, Json{{"v", list}});
@@ -303,7 +306,7 @@ void GtkExtensionHost::tabs_call(Link& from, Extension& e, const std::string& me
   if (scripting && !tab.is_number_unsigned()) return fail_with("A target tab is needed.");
   auto t = target(tab);
   if (!t) return fail_with(t.error());
-  if (!may_reach_url(e.manifest, e.load.sites, view_uri(t->second->view))) return fail_with(kNoAccess);
+  if (!reaches(e, t->first.id, view_uri(t->second->view))) return fail_with(kNoAccess);
   script_call(e, method, Json{{"injection", injection}, {"tab", t->first.id}}, ctx, reply_to);
 }
 
@@ -462,9 +465,14 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   show_action(e);
 }
 
-void GtkExtensionHost::action_clicked(const std::string& id) { fire_with_tab(id, "action.onClicked", Json::array()); }
+// A click on its button and its shortcut are the person's gesture: activeTab.
+void GtkExtensionHost::action_clicked(const std::string& id) {
+  grant_active_tab(id);
+  fire_with_tab(id, "action.onClicked", Json::array());
+}
 
 void GtkExtensionHost::command(const std::string& id, const std::string& name) {
+  grant_active_tab(id);
   fire_with_tab(id, "commands.onCommand", Json::array({name}));
 }
 
@@ -477,7 +485,7 @@ void GtkExtensionHost::fire_with_tab(const std::string& id, const std::string& e
   for (const TabPlace& p : tabs_->places())
     if (auto seen = seen_.find(p.id); p.active && seen != seen_.end()) {
       TabFacts facts = facts_of(seen->second->attached->view, p);
-      tab = tab_object(facts, may_see_tab_details(e.manifest, e.load.sites, facts.url));
+      tab = tab_object(facts, sees_details(e, facts));
     }
   args.push_back(tab);
   fire_event(e, event, args);

@@ -158,6 +158,7 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
   } else {
     save_storage(e);
     rules_->stop(id);
+    active_tabs_.forget(id);
     e.alarms.reset();
     e.notifications.reset();
     e.session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);

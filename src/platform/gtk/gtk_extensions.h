@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "extensions/active_tab_rules.h"
 #include "extensions/context_menus.h"
+#include "extensions/tab_rules.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_ext_dnr.h"
 #include "platform/web_view.h"
@@ -37,6 +39,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void tabs_changed() override;
   void action_clicked(const std::string& id) override;
   void command(const std::string& id, const std::string& name) override;
+  void grant_active_tab(const std::string& id) override;
   void hold_backgrounds(bool held) override;
   // The normal session's cookies, for cookies.* (a private tab's are never
   // reachable).
@@ -110,6 +113,12 @@ class GtkExtensionHost final : public ExtensionHost {
   void menus_changed(Extension& e);
   struct TabSeen;
   struct Action;
+  // activeTab (gtk_ext_active_tab.cpp): the grant of a gesture in `tab`, and
+  // whether the extension may script a tab's page or see its details.
+  void grant_in_tab(Extension& e, unsigned tab, const std::string& url);
+  bool reaches(const Extension& e, unsigned tab, const std::string& url) const;
+  bool sees_details(const Extension& e, const TabFacts& tab) const;
+  ActiveTabGrants active_tabs_;
 
   ExtensionTabs* tabs_ = nullptr;
   std::map<unsigned, std::unique_ptr<TabSeen>> seen_;  // the tabs as extensions last heard of them
