@@ -252,8 +252,10 @@
       set: api("cookies.set", details, true),
       remove: api("cookies.remove", details, true),
       getAllCookieStores: api("cookies.getAllCookieStores", null, true),
-      onChanged: event(),
+      onChanged: named("cookies.onChanged"),
       SameSiteStatus: { NO_RESTRICTION: "no_restriction", LAX: "lax", STRICT: "strict", UNSPECIFIED: "unspecified" },
+      OnChangedCause: { EVICTED: "evicted", EXPIRED: "expired", EXPLICIT: "explicit", EXPIRED_OVERWRITE: "expired_overwrite",
+                        OVERWRITE: "overwrite" },
     };
     // Firefox's name for the same menu items.
     if (chrome.contextMenus) chrome.menus = chrome.contextMenus;

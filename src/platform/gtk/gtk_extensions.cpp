@@ -155,6 +155,7 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     else start_background(e);
     start_alarms(e);
     rules_->start(id, e.load.dir, e.manifest, dnr_rules_file(e.load), e.load.sites);
+    watch_cookies(false);
   } else {
     save_storage(e);
     rules_->stop(id);

@@ -16,6 +16,7 @@
 
 #include "extensions/active_tab_rules.h"
 #include "extensions/context_menus.h"
+#include "extensions/cookie_rules.h"
 #include "extensions/tab_rules.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_ext_dnr.h"
@@ -71,6 +72,12 @@ class GtkExtensionHost final : public ExtensionHost {
   void start_background(Extension& e);
   void cookies_call(Link& from, Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                     WebKitScriptMessageReply* reply);
+  // cookies.onChanged (gtk_ext_cookies.cpp): the cookies read again when
+  // the engine says they changed (or first, for a baseline).
+  struct CookieWatch;
+  void watch_cookies(bool changed);
+  void cookies_changed(const std::vector<CookieChange>& changes);
+  std::shared_ptr<CookieWatch> cookie_watch_;
   void save_storage_later(Extension& e);
   void save_storage(Extension& e);
   void wake_background(const std::string& id);
