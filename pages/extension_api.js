@@ -201,16 +201,14 @@
       onClicked: named("action.onClicked"),
     };
     if (info.manifest[mv3 ? "action" : "browser_action"]) chrome[mv3 ? "action" : "browserAction"] = action;
-    // A page action is the same button, always shown: show and hide keep it.
+    // A page action is the same button, shown in a tab unless hidden there.
     if (!mv3 && info.manifest.page_action && !info.manifest.browser_action) {
-      var kept = function (value) {
-        return function () {
-          var cb = arguments[arguments.length - 1];
-          if (typeof cb === "function") cb(value);
-          return Promise.resolve(value);
-        };
-      };
-      chrome.pageAction = Object.assign({ show: kept(undefined), hide: kept(undefined), isShown: kept(true) }, action);
+      var inTab = function (tabId) { return { details: { tabId: tabId } }; };
+      chrome.pageAction = Object.assign({}, action, {
+        show: api("action.show", inTab, true),
+        hide: api("action.hide", inTab, true),
+        isShown: api("action.isShown", details, true),
+      });
     }
     // Items of the page's context menu; create gives its id at once.
     var menuSerial = 0, menuClicks = {};

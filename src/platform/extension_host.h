@@ -40,6 +40,7 @@ struct ActionLook {
   std::string badge_color;  // "#rrggbbaa"
   std::string icon;         // a data: address of an image, when set
   std::optional<std::string> popup;  // the popup page when set ("" none)
+  bool hidden = false;  // a page action hidden in the active tab: no button
   bool operator==(const ActionLook&) const = default;
 };
 

@@ -170,18 +170,37 @@ TEST_F(ExtensionsEngineTabs, ManifestV2TabsExecuteScriptAndBrowserAction) {
   EXPECT_EQ(tabs.looks.back().second.badge, "2");
 }
 
-// A Manifest V2 page action is the extension's button, always shown.
-TEST_F(ExtensionsEngineTabs, APageActionIsTheExtensionsButton) {
+// A Manifest V2 page action is the extension's button: hidden in a tab by
+// pageAction.hide until shown again or the tab loads another page, and
+// hidden where its manifest's show_matches do not match.
+TEST_F(ExtensionsEngineTabs, APageActionIsTheExtensionsButtonWhereItIsShown) {
   constexpr const char* kPager = "jjjjkkkkllllmmmmnnnnooooppppaaaa";
-  auto added = context->extensions().add(ExtensionLoad{
-      .id = kPager, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "pager", .enabled = true,
-      .storage_file = root / "storage" / (std::string(kPager) + ".json"), .language = "en"});
-  ASSERT_TRUE(added) << added.error();
+  add(kPager, "pager");
   tab(local("/page"));
+  auto look = [&] {
+    for (auto it = tabs.looks.rbegin(); it != tabs.looks.rend(); ++it)
+      if (it->first == kPager) return it->second;
+    return ActionLook{};
+  };
   EXPECT_EQ(step("page", kPager), "page:Pager here:true:true:undefined");
-  ASSERT_FALSE(tabs.looks.empty());
-  EXPECT_EQ(tabs.looks.back().first, kPager);
-  EXPECT_EQ(tabs.looks.back().second.title, "Pager here");
+  EXPECT_EQ(look().title, "Pager here");
+  EXPECT_EQ(step("hide", kPager), "hide:false");
+  EXPECT_TRUE(look().hidden);
+  EXPECT_EQ(step("show", kPager), "show:true");
+  EXPECT_FALSE(look().hidden);
+  EXPECT_EQ(step("notab", kPager), "notab:error:No tab with id: 987654.");
+  EXPECT_EQ(step("hide", kPager), "hide:false");
+  tabs.tabs[0]->load_url(local("/page?again"));
+  spin_until([&] { return !look().hidden; }, 20000);
+  EXPECT_FALSE(look().hidden) << "a new page in the tab: shown again";
+  std::string base = local("");
+  tab("http://localhost:" + base.substr(base.rfind(':') + 1) + "/page");
+  tabs.active = 1;
+  context->extensions().tabs_changed();
+  EXPECT_TRUE(look().hidden) << "a site its show_matches leave out";
+  EXPECT_EQ(step("shown", kPager), "shown:false");
+  EXPECT_EQ(step("show", kPager), "show:true");
+  EXPECT_FALSE(look().hidden);
 }
 
 // A file address is refused; a page of the web opens, is reported loaded,

@@ -411,6 +411,7 @@ void bar_section(AppState& s, OrderedJson& j) {
     OrderedJson button = {{"id", id}, {"name", it->name}, {"icon", icon->second.value_or("")},
                           {"open", s.popup.has_value() && s.popup->extension == id}};
     if (const ActionLook* look = action_look(s, id)) {
+      if (look->hidden) continue;
       if (!look->title.empty()) button["title"] = look->title;
       if (!look->icon.empty()) button["icon"] = look->icon;
       if (!look->badge.empty()) button["badge"] = look->badge;

@@ -7,6 +7,7 @@
 
 #include "extensions/action_icon.h"
 #include "extensions/content_scripts.h"
+#include "extensions/page_action_rules.h"
 #include "extensions/tab_rules.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_ext_parts.h"
@@ -371,6 +372,9 @@ void GtkExtensionHost::script_call(Extension& e, const std::string& method, cons
 void GtkExtensionHost::show_action(Extension& e) {
   if (!tabs_) return;
   auto it = actions_.find(e.load.id);
+  // A page action may be hidden by its manifest's patterns alone.
+  if (it == actions_.end() && uses_page_action(e.manifest))
+    it = actions_.emplace(e.load.id, std::make_unique<Action>()).first;
   if (it == actions_.end()) return;
   Action& action = *it->second;
   Json look = action.all;
@@ -379,6 +383,11 @@ void GtkExtensionHost::show_action(Extension& e) {
   ActionLook shown{.title = look.value("title", ""), .badge = look.value("badge", ""),
                    .badge_color = look.value("color", ""), .icon = look.value("icon", "")};
   if (look.contains("popup") && look["popup"].is_string()) shown.popup = look["popup"].get<std::string>();
+  if (uses_page_action(e.manifest)) {
+    auto seen = seen_active_ ? seen_.find(*seen_active_) : seen_.end();
+    std::string url = seen != seen_.end() ? view_uri(seen->second->attached->view) : "";
+    shown.hidden = !page_action_shown(e.manifest, look.value("shown", Json()), url);
+  }
   if (shown == action.shown) return;
   action.shown = shown;
   tabs_->action_changed(e.load.id, shown);
@@ -389,7 +398,8 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   auto fail_with = [&](const std::string& message) {
     webkit_script_message_reply_return_error_message(reply_to, message.c_str());
   };
-  // A Manifest V2 page action is the same button here, always shown.
+  // A Manifest V2 page action is the same button here, hidden in a tab by
+  // pageAction.hide or its manifest's patterns.
   const char* key = e.manifest.value("manifest_version", 2) >= 3 ? "action"
                     : e.manifest.contains("browser_action")     ? "browser_action"
                                                                 : "page_action";
@@ -413,6 +423,15 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   if (method == "action.getTitle")
     return answer(reply_to, ctx, Json{{"v", value_of("title", manifest_action.value("default_title", e.manifest.value("name", "")))}});
   if (method == "action.getBadgeText") return answer(reply_to, ctx, Json{{"v", value_of("badge", "")}});
+  // pageAction.show, hide and isShown: for one tab, until it loads another page.
+  bool showing = method == "action.show" || method == "action.hide" || method == "action.isShown";
+  if (showing && !uses_page_action(e.manifest)) return fail_with("Unsupported: " + method);
+  if (showing && !tab.is_number_unsigned()) return fail_with("A tab id is needed.");
+  if (showing && seen_.find(tab.get<unsigned>()) == seen_.end()) return fail_with(no_tab(tab.get<unsigned>()));
+  if (method == "action.isShown") {
+    std::string url = view_uri(seen_.find(tab.get<unsigned>())->second->attached->view);
+    return answer(reply_to, ctx, Json{{"v", page_action_shown(e.manifest, value_of("shown", Json()), url)}});
+  }
   if (method == "action.getPopup") {
     Json v = value_of("popup", manifest_action.value("default_popup", ""));
     std::string page = v.is_string() ? v.get<std::string>() : "";
@@ -447,6 +466,8 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
     else if (!path.is_null()) icon = icon_file_data_url(e.load.dir, path);
     if (!icon) return fail_with("Could not load the icon.");
     values["icon"] = *icon;
+  } else if (method == "action.show" || method == "action.hide") {
+    values["shown"] = method == "action.show";
   } else if (method == "action.setPopup") {
     Json v = arg_of(details, "popup");
     if (!v.is_string()) return fail_with("A popup page is needed.");

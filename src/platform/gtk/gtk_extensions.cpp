@@ -156,6 +156,7 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     start_alarms(e);
     rules_->start(id, e.load.dir, e.manifest, dnr_rules_file(e.load), e.load.sites);
     watch_cookies(false);
+    show_action(e);  // a page action its patterns hide in the active tab
   } else {
     save_storage(e);
     rules_->stop(id);
