@@ -371,6 +371,11 @@ TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMe
   EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(item,on),on,off");
   heard = step("heard", kMenuer);
   EXPECT_EQ(heard, R"(heard:["startup"])");
+  // A parent switched off: greyed, its sub-menu closed.
+  EXPECT_EQ(step("disable", kMenuer), R"(disable:"done")");
+  menu = open_menu(v);
+  EXPECT_EQ(menu_shape(menu.get(), found), "-,item,on,off");
+  EXPECT_FALSE(g_action_get_enabled(webkit_context_menu_item_get_gaction(found["2"])));
 }
 
 // activeTab without any host permission: the active tab's page is out of

@@ -123,8 +123,9 @@ void GtkExtensionHost::add_menu_level(WebKitWebView* view, WebKitContextMenu* me
       continue;
     }
     std::string label = menu_item_label(*item, "…");
+    // A parent that is not enabled is a greyed item: its sub-menu does not open.
     WebKitContextMenu* sub = webkit_context_menu_new();
-    add_menu_level(view, sub, id, items, item->id, place, info);
+    if (item->enabled) add_menu_level(view, sub, id, items, item->id, place, info);
     bool has_items = webkit_context_menu_get_n_items(sub) > 0;
     if (has_items) webkit_context_menu_append(menu, webkit_context_menu_item_new_with_submenu(label.c_str(), sub));
     g_object_unref(sub);

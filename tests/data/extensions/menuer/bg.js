@@ -18,6 +18,11 @@ chrome.commands.onCommand.addListener(function (name) { heard.push("command:" + 
 
 chrome.runtime.onMessage.addListener(function (msg, sender, sendResponse) {
   if (msg === "heard") sendResponse(heard);
+  if (msg === "disable") {
+    chrome.contextMenus.update("top", { enabled: false }).then(function () { sendResponse("done"); },
+      function (e) { sendResponse(e.message); });
+    return true;
+  }
   // Scripts the active tab: allowed only while the person's gesture holds.
   if (msg === "script") {
     chrome.tabs.query({ active: true }).then(function (tabs) {
