@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "extensions/match_pattern.h"
+#include "util/text.h"
 
 namespace vesk {
 
@@ -146,6 +147,17 @@ std::string menu_item_label(const MenuItem& item, const std::string& selection) 
     }
   }
   return out;
+}
+
+std::string menu_group_title(const Json& manifest, const Json& messages) {
+  std::string name = manifest.is_object() ? manifest.value("name", Json()).is_string() ? manifest["name"].get<std::string>() : ""
+                                          : "";
+  if (name.size() > 8 && name.starts_with("__MSG_") && name.ends_with("__")) {
+    std::string key = ascii_lower(name.substr(6, name.size() - 8));
+    const Json& m = messages.is_object() && messages.contains(key) ? messages[key] : Json();
+    name = m.is_object() && m.value("message", Json()).is_string() ? m["message"].get<std::string>() : "";
+  }
+  return name.substr(0, kMaxTitle);
 }
 
 bool menus_are_kept(const Json& manifest) {

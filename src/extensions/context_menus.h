@@ -52,6 +52,11 @@ bool menu_item_shows(const MenuItem& item, const MenuPlace& place);
 // Its text in the menu, "%s" standing for the selection (shortened).
 std::string menu_item_label(const MenuItem& item, const std::string& selection);
 
+// The title of the sub-menu that gathers an extension's items when it has
+// more than one at the top (as Chrome gathers them): its name, its message
+// resolved from `messages` (keys in lower case, as read_messages gives them).
+std::string menu_group_title(const Json& manifest, const Json& messages);
+
 // Whether an extension's items outlive the run: Chrome keeps them for the
 // extensions whose background comes and goes (a service worker, a Manifest
 // V2 page with "persistent": false), which make them once at install; a

@@ -336,7 +336,7 @@ std::string menu_shape(WebKitContextMenu* menu, std::map<std::string, WebKitCont
 }
 
 // Items made once at install: a sub-menu with a checkbox, and a radio
-// group. A pick turns the checkbox over and moves the radio's check, and
+// group, under the extension's name (it has more than one item). A pick turns the checkbox over and moves the radio's check, and
 // the background hears both; after a restart (the background only hears
 // onStartup and makes nothing) the items are there again as they were left.
 constexpr const char* kMenuer = "kkkkllllmmmmnnnnooooppppaaaabbbb";
@@ -350,32 +350,32 @@ TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMe
       << heard;
   std::map<std::string, WebKitContextMenuItem*> found;
   auto menu = open_menu(v);
-  EXPECT_EQ(menu_shape(menu.get(), found), "-,sub(item,off),off,on");
+  EXPECT_EQ(menu_shape(menu.get(), found), "-,sub(sub(item,off),off,on)");
   EXPECT_EQ(menu_shape(open_menu(v, WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION).get(), found), "")
       << "page items stay out of a selection's menu";
   menu = open_menu(v);
   menu_shape(menu.get(), found);
-  g_action_activate(webkit_context_menu_item_get_gaction(found["2.2"]), nullptr);  // the checkbox
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.1.2"]), nullptr);  // the checkbox
   menu = open_menu(v);
   menu_shape(menu.get(), found);
-  g_action_activate(webkit_context_menu_item_get_gaction(found["3"]), nullptr);  // the first radio item
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.2"]), nullptr);  // the first radio item
   ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("menu:r1") != std::string::npos; }, 20000))
       << heard;
   EXPECT_NE(heard.find("menu:chk:top:true:false"), std::string::npos) << heard;
   EXPECT_NE(heard.find("menu:r1:undefined:true:false"), std::string::npos) << heard;
-  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(item,on),on,off");
+  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,on),on,off)");
 
   restart();
   add(kMenuer, "menuer");
   v = tab(local("/page"));
-  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(item,on),on,off");
+  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,on),on,off)");
   heard = step("heard", kMenuer);
   EXPECT_EQ(heard, R"(heard:["startup"])");
   // A parent switched off: greyed, its sub-menu closed.
   EXPECT_EQ(step("disable", kMenuer), R"(disable:"done")");
   menu = open_menu(v);
-  EXPECT_EQ(menu_shape(menu.get(), found), "-,item,on,off");
-  EXPECT_FALSE(g_action_get_enabled(webkit_context_menu_item_get_gaction(found["2"])));
+  EXPECT_EQ(menu_shape(menu.get(), found), "-,sub(item,on,off)");
+  EXPECT_FALSE(g_action_get_enabled(webkit_context_menu_item_get_gaction(found["2.1"])));
 }
 
 // activeTab without any host permission: the active tab's page is out of
@@ -408,8 +408,8 @@ TEST_F(ExtensionsEngineTabs, ActiveTabOpensTheTabThePersonActedInUntilItGoesElse
   EXPECT_EQ(step("script", kMenuer), refused) << "another origin";
   std::map<std::string, WebKitContextMenuItem*> found;
   auto menu = open_menu(v);
-  ASSERT_EQ(menu_shape(menu.get(), found), "-,sub(item,off),off,on");
-  g_action_activate(webkit_context_menu_item_get_gaction(found["2.1"]), nullptr);
+  ASSERT_EQ(menu_shape(menu.get(), found), "-,sub(sub(item,off),off,on)");
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.1.1"]), nullptr);
   EXPECT_EQ(step("script", kMenuer), ran) << "after a pick of its menu item";
   go(local("/page"));
   EXPECT_EQ(step("script", kMenuer), refused) << "back to the first origin: the old grant does not come back";

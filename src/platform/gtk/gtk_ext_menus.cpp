@@ -3,6 +3,7 @@
 // page view's context menu as the engine opens it, with their sub-menus and
 // check marks, and onClicked in the extension's pages when the person picks
 // one.
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -102,11 +103,18 @@ void GtkExtensionHost::add_menu_items(WebKitWebView* view, WebKitContextMenu* me
       made.push_back(WEBKIT_CONTEXT_MENU_ITEM(g_object_ref(l->data)));
     if (!made.empty() && !separated) webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
     separated = separated || !made.empty();
-    for (WebKitContextMenuItem* item : made) {
-      webkit_context_menu_remove(level, item);
-      webkit_context_menu_append(menu, item);
-      g_object_unref(item);
+    std::size_t shown = std::count_if(made.begin(), made.end(), [](auto* i) { return !webkit_context_menu_item_is_separator(i); });
+    std::string group = shown > 1 ? menu_group_title(e->second->manifest, e->second->messages) : "";
+    if (!group.empty()) {
+      // More than one item: under the extension's name, as Chrome gathers them.
+      webkit_context_menu_append(menu, webkit_context_menu_item_new_with_submenu(group.c_str(), level));
+    } else {
+      for (WebKitContextMenuItem* item : made) {
+        webkit_context_menu_remove(level, item);
+        webkit_context_menu_append(menu, item);
+      }
     }
+    for (WebKitContextMenuItem* item : made) g_object_unref(item);
     g_object_unref(level);
   }
 }

@@ -233,6 +233,21 @@ TEST(ContextMenus, ItemsKeptBetweenRunsComeBackAsTheyWere) {
   EXPECT_TRUE(MenuItems::from_json(Json::parse(R"({"a":1})")).empty());
 }
 
+TEST(ContextMenus, TheTitleOverAnExtensionsItems) {
+  Json messages = Json::parse(R"({"appname":{"message":"Outils"}})");
+  struct Case {
+    const char* manifest;
+    const char* title;
+  } cases[] = {
+      {R"({"name":"Menuer"})", "Menuer"},
+      {R"({"name":"__MSG_appName__"})", "Outils"},  // keys in lower case
+      {R"({"name":"__MSG_other__"})", ""},
+      {R"({"name":3})", ""},
+      {R"([])", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(menu_group_title(Json::parse(c.manifest), messages), c.title) << c.manifest;
+}
+
 TEST(ContextMenus, TheItemsOfABackgroundThatComesAndGoesAreKept) {
   struct Case {
     const char* manifest;
