@@ -10,11 +10,13 @@
 #include "loopback_server.h"
 #include "platform/gtk/gtk_extensions.h"
 #include "platform/gtk/gtk_platform.h"
+#include "util/files.h"
 
 namespace vesk::testing {
 namespace {
 
 constexpr const char* kId = "aaaabbbbccccddddeeeeffffgggghhhh";
+constexpr const char* kMenuer = "kkkkllllmmmmnnnnooooppppaaaabbbb";  // menus and activeTab
 
 constexpr const char* kPage =
     "<!doctype html><title>page</title><body><script>window.pageVar = 1;</script></body>";
@@ -107,6 +109,17 @@ class ExtensionsEngineTabs : public EngineTest {
         .id = id, .dir = fs::path(VESK_TEST_DATA) / "extensions" / name, .enabled = true,
         .storage_file = root / "storage" / (std::string(id) + ".json"), .language = "en"});
     ASSERT_TRUE(added) << added.error();
+  }
+  // Menuer alone (tabber's own items out of the way) and a page tab, once
+  // its background has made its menu items.
+  View* menuer_tab() {
+    context->extensions().remove(kId);
+    add(kMenuer, "menuer");
+    View* v = tab(local("/page"));
+    std::string heard;
+    EXPECT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("made") != std::string::npos; }, 20000))
+        << heard;
+    return v;
   }
   // The browser quits and starts again on the same data: no tabs, a new host.
   void restart() {
@@ -336,18 +349,13 @@ std::string menu_shape(WebKitContextMenu* menu, std::map<std::string, WebKitCont
 }
 
 // Items made once at install: a sub-menu with a checkbox, and a radio
-// group, under the extension's name (it has more than one item). A pick turns the checkbox over and moves the radio's check, and
-// the background hears both; after a restart (the background only hears
+// group, under the extension's name (it has more than one item). A pick
+// turns the checkbox over and moves the radio's check, and the background
+// hears both; after a restart (the background only hears
 // onStartup and makes nothing) the items are there again as they were left.
-constexpr const char* kMenuer = "kkkkllllmmmmnnnnooooppppaaaabbbb";
-
 TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMenuAndChecks) {
-  context->extensions().remove(kId);  // tabber's own items stay out of the way
-  add(kMenuer, "menuer");
-  View* v = tab(local("/page"));
+  View* v = menuer_tab();
   std::string heard;
-  ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("made") != std::string::npos; }, 20000))
-      << heard;
   std::map<std::string, WebKitContextMenuItem*> found;
   auto menu = open_menu(v);
   EXPECT_EQ(menu_shape(menu.get(), found), "-,sub(sub(item,off),off,on)");
@@ -378,14 +386,42 @@ TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMe
   EXPECT_FALSE(g_action_get_enabled(webkit_context_menu_item_get_gaction(found["2.1"])));
 }
 
+// A new version starts without the items of the one before: its
+// onInstalled makes them afresh (the checkbox the person ticked is clear).
+TEST_F(ExtensionsEngineTabs, ANewVersionStartsWithoutTheMenuItemsOfTheOneBefore) {
+  View* v = menuer_tab();
+  std::string heard;
+  std::map<std::string, WebKitContextMenuItem*> found;
+  auto menu = open_menu(v);
+  menu_shape(menu.get(), found);
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.1.2"]), nullptr);
+  ASSERT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,on),off,on)");
+  ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("menu:chk") != std::string::npos; }, 20000))
+      << heard;
+  // The same extension, version 2.0, from another folder.
+  fs::path next = root / "menuer2";
+  fs::copy(fs::path(VESK_TEST_DATA) / "extensions" / "menuer", next);
+  auto manifest = read_file(next / "manifest.json", 1 << 16);
+  ASSERT_TRUE(manifest);
+  std::string text = *manifest;
+  text.replace(text.find("\"1.0\""), 5, "\"2.0\"");
+  ASSERT_TRUE(write_file_atomic(next / "manifest.json", text));
+  auto added = context->extensions().add(ExtensionLoad{.id = kMenuer, .dir = next, .enabled = true,
+                                                       .storage_file = root / "storage" / (std::string(kMenuer) + ".json"),
+                                                       .language = "en"});
+  ASSERT_TRUE(added) << added.error();
+  ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("made") != std::string::npos; }, 20000))
+      << heard;
+  EXPECT_EQ(heard, R"(heard:["installed:update","made"])");
+  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,off),off,on)");
+}
+
 // activeTab without any host permission: the active tab's page is out of
 // reach until the person clicks the button; then it may script it (and see
 // its address) while the tab stays on that origin. A pick of its menu item
 // and its shortcut grant the same in their tab.
 TEST_F(ExtensionsEngineTabs, ActiveTabOpensTheTabThePersonActedInUntilItGoesElsewhere) {
-  context->extensions().remove(kId);
-  add(kMenuer, "menuer");
-  View* v = tab(local("/page"));
+  View* v = menuer_tab();
   std::string base = local("");
   std::string other = "http://localhost:" + base.substr(base.rfind(':') + 1) + "/page";
   auto go = [&](const std::string& url) {
