@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "extensions/tab_rules.h"
-#include "util/files.h"
 #include "platform/gtk/gtk_ext_parts.h"
+#include "util/files.h"
 
 namespace vesk::gtk {
 
