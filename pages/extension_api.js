@@ -201,34 +201,47 @@
       onClicked: named("action.onClicked"),
     };
     if (info.manifest[mv3 ? "action" : "browser_action"]) chrome[mv3 ? "action" : "browserAction"] = action;
-    // A page action is the same button, always shown: show and hide keep it.
+    // A page action is the same button, shown in a tab unless hidden there.
     if (!mv3 && info.manifest.page_action && !info.manifest.browser_action) {
-      var kept = function (value) {
-        return function () {
-          var cb = arguments[arguments.length - 1];
-          if (typeof cb === "function") cb(value);
-          return Promise.resolve(value);
-        };
-      };
-      chrome.pageAction = Object.assign({ show: kept(undefined), hide: kept(undefined), isShown: kept(true) }, action);
+      var inTab = function (tabId) { return { details: { tabId: tabId } }; };
+      chrome.pageAction = Object.assign({}, action, {
+        show: api("action.show", inTab, true),
+        hide: api("action.hide", inTab, true),
+        isShown: api("action.isShown", details, true),
+      });
     }
     // Items of the page's context menu; create gives its id at once.
-    var menuSerial = 0;
+    var menuSerial = 0, menuClicks = {};
+    named("contextMenus.onClicked").addListener(function (info, tab) {
+      var f = menuClicks[info.menuItemId];
+      if (f) f(info, tab);
+    });
     var menuCall = api("contextMenus.create", function (id, props) { return { id: id, props: props }; }, true);
     if (held("contextMenus")) chrome.contextMenus = {
       create: function (props, cb) {
         var p = Object.assign({}, props && typeof props === "object" ? props : {});
         var id = typeof p.id === "string" || typeof p.id === "number" ? p.id : ++menuSerial;
+        // An onclick of the page that made the item runs there when it is picked.
+        if (typeof p.onclick === "function") menuClicks[id] = p.onclick;
         delete p.onclick;
         var done = typeof cb === "function" ? cb : function () {};
         menuCall(id, p, done);
         return id;
       },
-      update: api("contextMenus.update", function (id, props) { return { id: id, props: props || {} }; }, true),
-      remove: api("contextMenus.remove", function (id) { return { id: id }; }, true),
-      removeAll: api("contextMenus.removeAll", null, true),
+      update: api("contextMenus.update", function (id, props) {
+        var p = Object.assign({}, props && typeof props === "object" ? props : {});
+        if (typeof p.onclick === "function") menuClicks[id] = p.onclick;
+        delete p.onclick;
+        return { id: id, props: p };
+      }, true),
+      remove: api("contextMenus.remove", function (id) { delete menuClicks[id]; return { id: id }; }, true),
+      removeAll: api("contextMenus.removeAll", function () { menuClicks = {}; return null; }, true),
       onClicked: named("contextMenus.onClicked"),
-      ContextType: { ALL: "all", PAGE: "page", SELECTION: "selection", LINK: "link" },
+      ACTION_MENU_TOP_LEVEL_LIMIT: 6,
+      ContextType: { ALL: "all", PAGE: "page", FRAME: "frame", SELECTION: "selection", LINK: "link", EDITABLE: "editable",
+                     IMAGE: "image", VIDEO: "video", AUDIO: "audio", LAUNCHER: "launcher", BROWSER_ACTION: "browser_action",
+                     PAGE_ACTION: "page_action", ACTION: "action" },
+      ItemType: { NORMAL: "normal", CHECKBOX: "checkbox", RADIO: "radio", SEPARATOR: "separator" },
     };
     chrome.commands = { getAll: api("commands.getAll", null, true), onCommand: named("commands.onCommand") };
     if (held("cookies")) chrome.cookies = {
@@ -237,8 +250,10 @@
       set: api("cookies.set", details, true),
       remove: api("cookies.remove", details, true),
       getAllCookieStores: api("cookies.getAllCookieStores", null, true),
-      onChanged: event(),
+      onChanged: named("cookies.onChanged"),
       SameSiteStatus: { NO_RESTRICTION: "no_restriction", LAX: "lax", STRICT: "strict", UNSPECIFIED: "unspecified" },
+      OnChangedCause: { EVICTED: "evicted", EXPIRED: "expired", EXPLICIT: "explicit", EXPIRED_OVERWRITE: "expired_overwrite",
+                        OVERWRITE: "overwrite" },
     };
     // Firefox's name for the same menu items.
     if (chrome.contextMenus) chrome.menus = chrome.contextMenus;

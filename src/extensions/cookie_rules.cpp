@@ -58,4 +58,28 @@ bool cookie_matches(const Json& cookie, const Json& filter) {
   return true;
 }
 
+std::string cookie_key(const Json& cookie) {
+  return text_of(cookie, "name") + '\t' + ascii_lower(text_of(cookie, "domain")) + '\t' + text_of(cookie, "path");
+}
+
+std::vector<CookieChange> cookie_changes(const CookieSnapshot& before, const CookieSnapshot& after, double now) {
+  std::vector<CookieChange> gone, added;
+  for (const auto& [key, old] : before) {
+    auto now_there = after.find(key);
+    if (now_there == after.end()) {
+      const Json& at = old.contains("expirationDate") ? old["expirationDate"] : Json();
+      bool expired = at.is_number() && at.get<double>() <= now;
+      gone.push_back({true, old, expired ? "expired" : "explicit"});
+    } else if (now_there->second != old) {
+      gone.push_back({true, old, "overwrite"});
+    }
+  }
+  for (const auto& [key, cookie] : after) {
+    auto was = before.find(key);
+    if (was == before.end() || was->second != cookie) added.push_back({false, cookie, "explicit"});
+  }
+  gone.insert(gone.end(), added.begin(), added.end());
+  return gone;
+}
+
 }  // namespace vesk

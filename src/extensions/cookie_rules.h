@@ -4,6 +4,7 @@
 // the person keeps it to), and the filters of cookies.getAll. A cookie is
 // the object extensions get: name, value, domain, hostOnly, path, secure,
 // httpOnly, sameSite, session, expirationDate, storeId.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,21 @@ bool may_touch_cookie(const Json& manifest, const std::optional<std::vector<std:
 // Whether a cookie passes a cookies.getAll filter (url, domain, name, path,
 // secure, session; an unknown member filters nothing).
 bool cookie_matches(const Json& cookie, const Json& filter);
+
+// The browser's cookies at one moment, by name, domain and path.
+using CookieSnapshot = std::map<std::string, Json>;
+std::string cookie_key(const Json& cookie);
+
+// What cookies.onChanged tells between two snapshots: each cookie gone
+// (`removed`, cause "expired" when its time had passed at `now`, seconds
+// since 1970, else "explicit"), each one that took another's place (the old
+// one removed with cause "overwrite", then the new one), each new one
+// (cause "explicit"). Removals come first.
+struct CookieChange {
+  bool removed = false;
+  Json cookie;
+  std::string cause;
+};
+std::vector<CookieChange> cookie_changes(const CookieSnapshot& before, const CookieSnapshot& after, double now);
 
 }  // namespace vesk

@@ -41,6 +41,7 @@ struct ActionLook {
   std::string badge_color;  // "#rrggbbaa"
   std::string icon;         // a data: address of an image, when set
   std::optional<std::string> popup;  // the popup page when set ("" none)
+  bool hidden = false;  // a page action hidden in the active tab: no button
   bool operator==(const ActionLook&) const = default;
 };
 
@@ -138,6 +139,11 @@ class ExtensionHost {
   // The browser's window came to the front or left it
   // (windows.onFocusChanged).
   virtual void window_focus(bool focused) { (void)focused; }
+  // The person opened the extension's popup from its button (or shortcut):
+  // with "activeTab", it may reach the active tab's site until the tab goes
+  // elsewhere (its button click without popup, its menu items and its
+  // commands grant the same by themselves).
+  virtual void grant_active_tab(const std::string& id) { (void)id; }
   // The person pressed the shortcut of the extension's command `name`:
   // commands.onCommand in its pages.
   virtual void command(const std::string& id, const std::string& name) { (void)id, (void)name; }

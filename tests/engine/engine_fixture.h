@@ -32,6 +32,11 @@ class EngineTest : public ::testing::Test {
     auto w = platform.create_window({"vesk", {1000, 700}, {640, 420}, true, {}, {255, 255, 255}});
     ASSERT_TRUE(w);
     window = std::move(*w);
+    open_context();
+  }
+  // The web context on the test's data folder; again after a reset, it is
+  // the browser started anew on the same data.
+  void open_context() {
     PageCachePtr c = cache;
     auto web = platform.create_web_context(root / "web",
                                            [c](const SchemeRequest& r) { return serve(*c, r); });
@@ -57,9 +62,8 @@ class EngineTest : public ::testing::Test {
     return views.back().get();
   }
   // One of extension `id`'s pages ("test.html?step") in a view of its own,
-  // once its title starts with `prefix` (or at the time limit); the view
-  // stays open to the end, its title kept by its own handler.
-  std::string extension_page_title(const std::string& id, const std::string& page, const std::string& prefix) {
+  // open to the end of the test: its title as it goes.
+  std::shared_ptr<std::string> open_extension_page(const std::string& id, const std::string& page) {
     auto title = std::make_shared<std::string>();
     ViewSpec options;
     options.kind = ViewKind::Popup;
@@ -69,10 +73,15 @@ class EngineTest : public ::testing::Test {
     options.handlers.on_title = [title](std::string t) { *title = std::move(t); };
     auto v = context->create_view(std::move(options));
     EXPECT_TRUE(v);
-    if (!v) return "";
+    if (!v) return title;
     (*v)->load_url("chrome-extension://" + id + "/" + page);
-    spin_until([&] { return title->starts_with(prefix); }, 20000);
     views.push_back(std::move(*v));
+    return title;
+  }
+  // That page's title once it starts with `prefix` (or at the time limit).
+  std::string extension_page_title(const std::string& id, const std::string& page, const std::string& prefix) {
+    auto title = open_extension_page(id, page);
+    spin_until([&] { return title->starts_with(prefix); }, 20000);
     return *title;
   }
 

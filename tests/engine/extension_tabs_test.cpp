@@ -4,15 +4,19 @@
 // closed; the badge its background sets reaches the browser.
 #include <webkit/webkit.h>
 
+#include <map>
+
 #include "engine_fixture.h"
 #include "loopback_server.h"
 #include "platform/gtk/gtk_extensions.h"
 #include "platform/gtk/gtk_platform.h"
+#include "util/files.h"
 
 namespace vesk::testing {
 namespace {
 
 constexpr const char* kId = "aaaabbbbccccddddeeeeffffgggghhhh";
+constexpr const char* kMenuer = "kkkkllllmmmmnnnnooooppppaaaabbbb";  // menus and activeTab
 
 constexpr const char* kPage =
     "<!doctype html><title>page</title><body><script>window.pageVar = 1;</script></body>";
@@ -99,6 +103,42 @@ class ExtensionsEngineTabs : public EngineTest {
     return extension_page_title(id, "test.html?" + name, name + ":");
   }
   std::string local(const std::string& path) { return server.base() + path; }
+  // Extension `id` from folder `name` of the test data, running.
+  void add(const char* id, const char* name) {
+    auto added = context->extensions().add(ExtensionLoad{
+        .id = id, .dir = fs::path(VESK_TEST_DATA) / "extensions" / name, .enabled = true,
+        .storage_file = root / "storage" / (std::string(id) + ".json"), .language = "en"});
+    ASSERT_TRUE(added) << added.error();
+  }
+  // Menuer alone (tabber's own items out of the way) and a page tab, once
+  // its background has made its menu items.
+  View* menuer_tab() {
+    context->extensions().remove(kId);
+    add(kMenuer, "menuer");
+    View* v = tab(local("/page"));
+    std::string heard;
+    EXPECT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("made") != std::string::npos; }, 20000))
+        << heard;
+    return v;
+  }
+  // The browser quits and starts again on the same data: no tabs, a new host.
+  void restart() {
+    context->extensions().set_tabs(nullptr);
+    tabs.tabs.clear();
+    views.clear();
+    context.reset();
+    open_context();
+    tabs.host = &context->extensions();
+    context->extensions().set_tabs(&tabs);
+  }
+  // The context menu of a page view at the place a hit gives.
+  gtk::GObjectPtr<WebKitContextMenu> open_menu(View* v, guint where = WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT) {
+    auto* hit = WEBKIT_HIT_TEST_RESULT(g_object_new(WEBKIT_TYPE_HIT_TEST_RESULT, "context", where, nullptr));
+    gtk::GObjectPtr<WebKitContextMenu> menu(webkit_context_menu_new());
+    dynamic_cast<gtk::GtkExtensionHost&>(context->extensions()).add_menu_items(gtk::engine_view_of(*v), menu.get(), hit);
+    g_object_unref(hit);
+    return menu;
+  }
   LoopbackServer server{{{"/page", {.body = kPage}}}};
   TestTabs tabs;
 };
@@ -143,18 +183,37 @@ TEST_F(ExtensionsEngineTabs, ManifestV2TabsExecuteScriptAndBrowserAction) {
   EXPECT_EQ(tabs.looks.back().second.badge, "2");
 }
 
-// A Manifest V2 page action is the extension's button, always shown.
-TEST_F(ExtensionsEngineTabs, APageActionIsTheExtensionsButton) {
+// A Manifest V2 page action is the extension's button: hidden in a tab by
+// pageAction.hide until shown again or the tab loads another page, and
+// hidden where its manifest's show_matches do not match.
+TEST_F(ExtensionsEngineTabs, APageActionIsTheExtensionsButtonWhereItIsShown) {
   constexpr const char* kPager = "jjjjkkkkllllmmmmnnnnooooppppaaaa";
-  auto added = context->extensions().add(ExtensionLoad{
-      .id = kPager, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "pager", .enabled = true,
-      .storage_file = root / "storage" / (std::string(kPager) + ".json"), .language = "en"});
-  ASSERT_TRUE(added) << added.error();
+  add(kPager, "pager");
   tab(local("/page"));
+  auto look = [&] {
+    for (auto it = tabs.looks.rbegin(); it != tabs.looks.rend(); ++it)
+      if (it->first == kPager) return it->second;
+    return ActionLook{};
+  };
   EXPECT_EQ(step("page", kPager), "page:Pager here:true:true:undefined");
-  ASSERT_FALSE(tabs.looks.empty());
-  EXPECT_EQ(tabs.looks.back().first, kPager);
-  EXPECT_EQ(tabs.looks.back().second.title, "Pager here");
+  EXPECT_EQ(look().title, "Pager here");
+  EXPECT_EQ(step("hide", kPager), "hide:false");
+  EXPECT_TRUE(look().hidden);
+  EXPECT_EQ(step("show", kPager), "show:true");
+  EXPECT_FALSE(look().hidden);
+  EXPECT_EQ(step("notab", kPager), "notab:error:No tab with id: 987654.");
+  EXPECT_EQ(step("hide", kPager), "hide:false");
+  tabs.tabs[0]->load_url(local("/page?again"));
+  spin_until([&] { return !look().hidden; }, 20000);
+  EXPECT_FALSE(look().hidden) << "a new page in the tab: shown again";
+  std::string base = local("");
+  tab("http://localhost:" + base.substr(base.rfind(':') + 1) + "/page");
+  tabs.active = 1;
+  context->extensions().tabs_changed();
+  EXPECT_TRUE(look().hidden) << "a site its show_matches leave out";
+  EXPECT_EQ(step("shown", kPager), "shown:false");
+  EXPECT_EQ(step("show", kPager), "show:true");
+  EXPECT_FALSE(look().hidden);
 }
 
 // A file address is refused; a page of the web opens, is reported loaded,
@@ -274,6 +333,140 @@ TEST_F(ExtensionsEngineTabs, ItsBackgroundHearsTheWindowLeaveAndComeBackToTheFro
   spin_until([&] { return (heard = step("heard")).find("focus:1") != std::string::npos; }, 20000);
   EXPECT_NE(heard.find(R"("focus:-1:false","focus:1:true")"), std::string::npos) << heard;
   EXPECT_EQ(heard.find("focus:1", heard.find("focus:1") + 1), std::string::npos) << "told twice: " << heard;
+}
+
+// A menu's items as text: "-" a separator, "on"/"off" a check item, "item"
+// any other, a sub-menu's items in brackets; `found` gets the item at each
+// place ("1.2": the second item of the first one's sub-menu).
+std::string menu_shape(WebKitContextMenu* menu, std::map<std::string, WebKitContextMenuItem*>& found,
+                       const std::string& prefix = "") {
+  std::string out;
+  int n = 0;
+  for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(l->data);
+    std::string place = prefix + std::to_string(++n);
+    found[place] = item;
+    if (!out.empty()) out += ",";
+    if (webkit_context_menu_item_is_separator(item)) {
+      out += "-";
+    } else if (WebKitContextMenu* sub = webkit_context_menu_item_get_submenu(item)) {
+      out += "sub(" + menu_shape(sub, found, place + ".") + ")";
+    } else if (GVariant* state = g_action_get_state(webkit_context_menu_item_get_gaction(item))) {
+      out += g_variant_get_boolean(state) ? "on" : "off";
+      g_variant_unref(state);
+    } else {
+      out += "item";
+    }
+  }
+  return out;
+}
+
+// Items made once at install: a sub-menu with a checkbox, and a radio
+// group, under the extension's name (it has more than one item). A pick
+// turns the checkbox over and moves the radio's check, and the background
+// hears both; after a restart (the background only hears
+// onStartup and makes nothing) the items are there again as they were left.
+TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMenuAndChecks) {
+  View* v = menuer_tab();
+  std::string heard;
+  std::map<std::string, WebKitContextMenuItem*> found;
+  auto menu = open_menu(v);
+  EXPECT_EQ(menu_shape(menu.get(), found), "-,sub(sub(item,off),off,on)");
+  EXPECT_EQ(menu_shape(open_menu(v, WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION).get(), found), "")
+      << "page items stay out of a selection's menu";
+  menu = open_menu(v);
+  menu_shape(menu.get(), found);
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.1.2"]), nullptr);  // the checkbox
+  menu = open_menu(v);
+  menu_shape(menu.get(), found);
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.2"]), nullptr);  // the first radio item
+  ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("menu:r1") != std::string::npos; }, 20000))
+      << heard;
+  EXPECT_NE(heard.find("menu:chk:top:true:false"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("menu:r1:undefined:true:false"), std::string::npos) << heard;
+  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,on),on,off)");
+
+  restart();
+  add(kMenuer, "menuer");
+  v = tab(local("/page"));
+  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,on),on,off)");
+  heard = step("heard", kMenuer);
+  EXPECT_EQ(heard, R"(heard:["startup"])");
+  // A parent switched off: greyed, its sub-menu closed.
+  EXPECT_EQ(step("disable", kMenuer), R"(disable:"done")");
+  menu = open_menu(v);
+  EXPECT_EQ(menu_shape(menu.get(), found), "-,sub(item,on,off)");
+  EXPECT_FALSE(g_action_get_enabled(webkit_context_menu_item_get_gaction(found["2.1"])));
+}
+
+// A new version starts without the items of the one before: its
+// onInstalled makes them afresh (the checkbox the person ticked is clear).
+TEST_F(ExtensionsEngineTabs, ANewVersionStartsWithoutTheMenuItemsOfTheOneBefore) {
+  View* v = menuer_tab();
+  std::string heard;
+  std::map<std::string, WebKitContextMenuItem*> found;
+  auto menu = open_menu(v);
+  menu_shape(menu.get(), found);
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.1.2"]), nullptr);
+  ASSERT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,on),off,on)");
+  ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("menu:chk") != std::string::npos; }, 20000))
+      << heard;
+  // The same extension, version 2.0, from another folder.
+  fs::path next = root / "menuer2";
+  fs::copy(fs::path(VESK_TEST_DATA) / "extensions" / "menuer", next);
+  auto manifest = read_file(next / "manifest.json", 1 << 16);
+  ASSERT_TRUE(manifest);
+  std::string text = *manifest;
+  text.replace(text.find("\"1.0\""), 5, "\"2.0\"");
+  ASSERT_TRUE(write_file_atomic(next / "manifest.json", text));
+  auto added = context->extensions().add(ExtensionLoad{.id = kMenuer, .dir = next, .enabled = true,
+                                                       .storage_file = root / "storage" / (std::string(kMenuer) + ".json"),
+                                                       .language = "en"});
+  ASSERT_TRUE(added) << added.error();
+  ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("made") != std::string::npos; }, 20000))
+      << heard;
+  EXPECT_EQ(heard, R"(heard:["installed:update","made"])");
+  EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,off),off,on)");
+}
+
+// activeTab without any host permission: the active tab's page is out of
+// reach until the person clicks the button; then it may script it (and see
+// its address) while the tab stays on that origin. A pick of its menu item
+// and its shortcut grant the same in their tab.
+TEST_F(ExtensionsEngineTabs, ActiveTabOpensTheTabThePersonActedInUntilItGoesElsewhere) {
+  View* v = menuer_tab();
+  std::string base = local("");
+  std::string other = "http://localhost:" + base.substr(base.rfind(':') + 1) + "/page";
+  auto go = [&](const std::string& url) {
+    v->load_url(url);
+    WebKitWebView* web = gtk::engine_view_of(*v);
+    ASSERT_TRUE(spin_until([&] {
+      const char* now = webkit_web_view_get_uri(web);
+      return now && url == now && !webkit_web_view_is_loading(web);
+    }, 20000)) << url;
+  };
+  const std::string refused = "script:\"refused:nourl:Cannot access contents of the page. Extension manifest must "
+                              "request permission to access the respective host.\"";
+  const std::string ran = R"(script:"ran:page:url")";
+  EXPECT_EQ(step("script", kMenuer), refused) << "no gesture yet";
+  context->extensions().action_clicked(kMenuer);
+  EXPECT_EQ(step("script", kMenuer), ran) << "after a click on its button";
+  go(local("/other"));  // not served: an empty page, of the same origin still
+  EXPECT_EQ(step("script", kMenuer), R"(script:"ran::url")") << "the same origin";
+  go(other);
+  EXPECT_EQ(step("script", kMenuer), refused) << "another origin";
+  std::map<std::string, WebKitContextMenuItem*> found;
+  auto menu = open_menu(v);
+  ASSERT_EQ(menu_shape(menu.get(), found), "-,sub(sub(item,off),off,on)");
+  g_action_activate(webkit_context_menu_item_get_gaction(found["2.1.1"]), nullptr);
+  EXPECT_EQ(step("script", kMenuer), ran) << "after a pick of its menu item";
+  go(local("/page"));
+  EXPECT_EQ(step("script", kMenuer), refused) << "back to the first origin: the old grant does not come back";
+  context->extensions().command(kMenuer, "run");
+  EXPECT_EQ(step("script", kMenuer), ran) << "after its shortcut";
+  std::string heard = step("heard", kMenuer);
+  EXPECT_NE(heard.find("clicked:url"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("command:run"), std::string::npos) << heard;
 }
 
 TEST_F(ExtensionsEngineTabs, AShortcutReachesItsBackgroundWithTheActiveTab) {

@@ -69,6 +69,7 @@ void toggle_popup(AppState& s, const std::string& id, std::optional<double> anch
   // A button without popup tells its extension it was clicked.
   if (popup.empty() && has_action(*info)) return s.web->extensions().action_clicked(id);
   if (page.empty()) return toast(s, "Cette extension n'a pas de menu");
+  if (!popup.empty()) s.web->extensions().grant_active_tab(id);
 
   std::uint64_t seq = ++s.extensions.popup_seq;
   ViewSpec options;

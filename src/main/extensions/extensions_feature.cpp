@@ -136,8 +136,8 @@ void cmd_del(AppState& s, const IpcMessage& m) {
   std::error_code ec;
   fs::remove_all(ext_dir(s) / (id + ".upd"), ec);
   fs::remove(extension_storage_file(s, id), ec);
-  // Its storage.sync, alarms and install record: installed again, it starts afresh.
-  for (const char* side : {"sync", "alarms", "install"}) fs::remove(extension_side_file(extension_storage_file(s, id), side), ec);
+  // Its storage.sync, alarms, menu items and install record: installed again, it starts afresh.
+  for (const char* side : {"sync", "alarms", "menus", "install"}) fs::remove(extension_side_file(extension_storage_file(s, id), side), ec);
   auto& e = ext(s);
   e.msg = removed ? "Extension supprimée." : kFailed + removed.error();
   s.settings.disabled_exts.erase(id);
@@ -414,6 +414,7 @@ void bar_section(AppState& s, OrderedJson& j) {
     OrderedJson button = {{"id", id}, {"name", it->name}, {"icon", icon->second.value_or("")},
                           {"open", s.popup.has_value() && s.popup->extension == id}};
     if (const ActionLook* look = action_look(s, id)) {
+      if (look->hidden) continue;
       if (!look->title.empty()) button["title"] = look->title;
       if (!look->icon.empty()) button["icon"] = look->icon;
       if (!look->badge.empty()) button["badge"] = look->badge;

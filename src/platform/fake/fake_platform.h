@@ -201,6 +201,8 @@ class FakeExtensionHost final : public ExtensionHost {
   ExtensionDownloads* downloads = nullptr;  // the core's download list, as the host reads it
   int download_changes = 0;
   void action_clicked(const std::string& id) override { clicks.push_back(id); }
+  void grant_active_tab(const std::string& id) override { grants.push_back(id); }
+  std::vector<std::string> grants;  // the popups opened from a button (activeTab)
   void command(const std::string& id, const std::string& name) override { commands.emplace_back(id, name); }
   std::vector<std::pair<std::string, std::string>> commands;
   ExtensionTabs* tabs = nullptr;  // the core's tab list, as the host reads it

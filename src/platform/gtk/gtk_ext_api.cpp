@@ -42,10 +42,11 @@ void GtkExtensionHost::prepare_start(Extension& e) {
   StartEvent start = start_event(recorded, version, first);
   e.start_event = start_event_call(start);
   if (!recorded || *recorded != version) (void)write_install_record(record, version);
-  // A new install or version starts without the alarms of the one before, as in Chrome.
+  // A new install or version starts without the alarms and menu items of
+  // the one before, as in Chrome: its runtime.onInstalled makes them again.
   std::error_code ec;
   if (start.kind == StartKind::Install || start.kind == StartKind::Update)
-    fs::remove(extension_side_file(e.load.storage_file, "alarms"), ec);
+    for (const char* side : {"alarms", "menus"}) fs::remove(extension_side_file(e.load.storage_file, side), ec);
 }
 
 void GtkExtensionHost::start_alarms(Extension& e) {

@@ -1,8 +1,11 @@
 // cookies.*: the browser's own cookies (never a private tab's), for the
-// sites the extension's host permissions name and the person keeps it to.
+// sites the extension's host permissions name and the person keeps it to,
+// and cookies.onChanged for those.
 // The engine answers later: each call keeps its reply until then.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <libsoup/soup.h>
 
@@ -156,7 +159,79 @@ SoupCookie* cookie_of(const Json& d, const Url& url, std::string& why) {
 
 }  // namespace
 
-void GtkExtensionHost::set_cookies(WebKitCookieManager* cookies) { cookies_ = cookies; }
+// cookies.onChanged: the engine says only that something changed, so the
+// cookies are read again and compared with the last reading. That happens
+// only while an extension holding "cookies" runs, one reading at a time
+// (changes during one are read once more after it).
+struct GtkExtensionHost::CookieWatch {
+  GtkExtensionHost* host = nullptr;
+  WebKitCookieManager* manager = nullptr;
+  gulong signal = 0;
+  std::optional<CookieSnapshot> last;
+  bool reading = false, again = false;
+  ~CookieWatch() {
+    if (signal) g_signal_handler_disconnect(manager, signal);
+  }
+};
+
+void GtkExtensionHost::set_cookies(WebKitCookieManager* cookies) {
+  cookies_ = cookies;
+  cookie_watch_.reset();
+  if (!cookies) return;
+  cookie_watch_ = std::make_shared<CookieWatch>();
+  cookie_watch_->host = this;
+  cookie_watch_->manager = cookies;
+  cookie_watch_->signal = g_signal_connect(cookies, "changed", G_CALLBACK(+[](WebKitCookieManager*, gpointer self) {
+    static_cast<GtkExtensionHost*>(self)->watch_cookies(true);
+  }), this);
+  watch_cookies(false);
+}
+
+void GtkExtensionHost::watch_cookies(bool changed) {
+  if (!cookie_watch_) return;
+  CookieWatch& w = *cookie_watch_;
+  bool wanted = std::any_of(extensions_.begin(), extensions_.end(),
+                            [](auto& e) { return e.second->running && has_permission(e.second->manifest, "cookies"); });
+  if (!wanted) {
+    w.last.reset();
+    return;
+  }
+  if (w.reading) {
+    w.again = w.again || changed;
+    return;
+  }
+  if (w.last && !changed) return;
+  w.reading = true;
+  auto* held = new std::weak_ptr<CookieWatch>(cookie_watch_);
+  webkit_cookie_manager_get_all_cookies(cookies_, nullptr, +[](GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::weak_ptr<CookieWatch>> weak(static_cast<std::weak_ptr<CookieWatch>*>(data));
+    GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+    CookieSnapshot now;
+    for (GList* l = list; l; l = l->next) {
+      Json j = cookie_json(static_cast<SoupCookie*>(l->data));
+      std::string key = cookie_key(j);  // before the move: the assignment takes its value first
+      now[key] = std::move(j);
+    }
+    free_cookies(list);
+    auto w = weak->lock();
+    if (!w) return;  // the host went meanwhile
+    w->reading = false;
+    if (w->last) w->host->cookies_changed(cookie_changes(*w->last, now, static_cast<double>(g_get_real_time()) / 1e6));
+    w->last = std::move(now);
+    if (std::exchange(w->again, false)) w->host->watch_cookies(true);
+  }, held);
+}
+
+// Each change, to the extensions that may see that cookie.
+void GtkExtensionHost::cookies_changed(const std::vector<CookieChange>& changes) {
+  for (auto& [id, e] : extensions_) {
+    if (!e->running || !has_permission(e->manifest, "cookies")) continue;
+    for (const CookieChange& c : changes)
+      if (may_touch_cookie(e->manifest, e->load.sites, c.cookie))
+        fire_event(*e, "cookies.onChanged",
+                   Json::array({{{"removed", c.removed}, {"cookie", c.cookie}, {"cause", c.cause}}}));
+  }
+}
 
 void GtkExtensionHost::cookies_call(Link& from, Extension& e, const std::string& method, const Json& args,
                                     JSCContext* ctx, WebKitScriptMessageReply* reply_to) {

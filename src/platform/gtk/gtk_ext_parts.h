@@ -67,6 +67,7 @@ struct GtkExtensionHost::Extension {
   // runtime.onInstalled or onStartup, for the background once it runs.
   std::optional<std::pair<std::string, Json>> start_event;
   bool packed = true;  // from the store (an unpacked folder is not)
+  bool menus_unsaved = false;  // its context menu items changed since last written
 };
 
 // One view the host serves: a page view (content scripts of every

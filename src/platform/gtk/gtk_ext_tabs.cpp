@@ -7,6 +7,7 @@
 
 #include "extensions/action_icon.h"
 #include "extensions/content_scripts.h"
+#include "extensions/page_action_rules.h"
 #include "extensions/tab_rules.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_ext_parts.h"
@@ -109,6 +110,7 @@ void GtkExtensionHost::unwatch_tab(WebKitWebView* view) {
     unsigned id = it->first;
     bool announced = it->second->announced;
     seen_.erase(it);
+    active_tabs_.closed(id);
     if (announced)
       tab_event("tabs.onRemoved", [id](Extension&) {
         return Json::array({id, {{"windowId", 1}, {"isWindowClosing", false}}});
@@ -136,13 +138,14 @@ TabFacts facts_of(WebKitWebView* view, const TabPlace& place) {
 }  // namespace
 
 void GtkExtensionHost::tab_updated(Attached& a, const Json& change) {
+  if (change.contains("url")) active_tabs_.navigated(a.serial, change["url"].get<std::string>());
   auto seen = seen_.find(a.serial);
   if (seen == seen_.end() || !seen->second->announced || !tabs_) return;
   for (const TabPlace& p : tabs_->places()) {
     if (p.id != a.serial) continue;
     TabFacts facts = facts_of(a.view, p);
     tab_event("tabs.onUpdated", [&](Extension& e) {
-      bool details = may_see_tab_details(e.manifest, e.load.sites, facts.url);
+      bool details = sees_details(e, facts);
       Json info = change;
       if (!details) {
         info.erase("url");
@@ -168,7 +171,7 @@ void GtkExtensionHost::tabs_changed() {
     seen->second->announced = true;
     TabFacts facts = facts_of(seen->second->attached->view, p);
     tab_event("tabs.onCreated", [&](Extension& e) {
-      return Json::array({tab_object(facts, may_see_tab_details(e.manifest, e.load.sites, facts.url))});
+      return Json::array({tab_object(facts, sees_details(e, facts))});
     });
   }
   for (auto& [id, seen] : seen_) {
@@ -176,6 +179,7 @@ void GtkExtensionHost::tabs_changed() {
     unsigned tab = id;
     if (std::any_of(places.begin(), places.end(), [&](const TabPlace& p) { return p.id == tab; })) continue;
     seen->announced = false;
+    active_tabs_.closed(tab);
     tab_event("tabs.onRemoved", [tab](Extension&) {
       return Json::array({tab, {{"windowId", 1}, {"isWindowClosing", false}}});
     });
@@ -213,7 +217,7 @@ void GtkExtensionHost::tabs_call(Link& from, Extension& e, const std::string& me
   };
   auto object_of = [&](const TabPlace& p, Attached& a) {
     TabFacts facts = facts_of(a.view, p);
-    return tab_object(facts, may_see_tab_details(e.manifest, e.load.sites, facts.url));
+    return tab_object(facts, sees_details(e, facts));
   };
   // The tab a call names, or the active tab when it names none.
   auto target = [&](const Json& tab) -> Result<std::pair<TabPlace, Attached*>> {
@@ -229,7 +233,7 @@ void GtkExtensionHost::tabs_call(Link& from, Extension& e, const std::string& me
     for (const TabPlace& p : places)
       if (auto found = find(p.id)) {
         TabFacts facts = facts_of(found->second->view, p);
-        bool details = may_see_tab_details(e.manifest, e.load.sites, facts.url);
+        bool details = sees_details(e, facts);
         if (tab_matches_query(facts, arg_of(args, "query"), details)) list.push_back(tab_object(facts, details));
       }
     return answer(reply_to, ctx, Json{{"v", list}});
@@ -303,7 +307,7 @@ void GtkExtensionHost::tabs_call(Link& from, Extension& e, const std::string& me
   if (scripting && !tab.is_number_unsigned()) return fail_with("A target tab is needed.");
   auto t = target(tab);
   if (!t) return fail_with(t.error());
-  if (!may_reach_url(e.manifest, e.load.sites, view_uri(t->second->view))) return fail_with(kNoAccess);
+  if (!reaches(e, t->first.id, view_uri(t->second->view))) return fail_with(kNoAccess);
   script_call(e, method, Json{{"injection", injection}, {"tab", t->first.id}}, ctx, reply_to);
 }
 
@@ -368,6 +372,9 @@ void GtkExtensionHost::script_call(Extension& e, const std::string& method, cons
 void GtkExtensionHost::show_action(Extension& e) {
   if (!tabs_) return;
   auto it = actions_.find(e.load.id);
+  // A page action may be hidden by its manifest's patterns alone.
+  if (it == actions_.end() && uses_page_action(e.manifest))
+    it = actions_.emplace(e.load.id, std::make_unique<Action>()).first;
   if (it == actions_.end()) return;
   Action& action = *it->second;
   Json look = action.all;
@@ -376,6 +383,11 @@ void GtkExtensionHost::show_action(Extension& e) {
   ActionLook shown{.title = look.value("title", ""), .badge = look.value("badge", ""),
                    .badge_color = look.value("color", ""), .icon = look.value("icon", "")};
   if (look.contains("popup") && look["popup"].is_string()) shown.popup = look["popup"].get<std::string>();
+  if (uses_page_action(e.manifest)) {
+    auto seen = seen_active_ ? seen_.find(*seen_active_) : seen_.end();
+    std::string url = seen != seen_.end() ? view_uri(seen->second->attached->view) : "";
+    shown.hidden = !page_action_shown(e.manifest, look.value("shown", Json()), url);
+  }
   if (shown == action.shown) return;
   action.shown = shown;
   tabs_->action_changed(e.load.id, shown);
@@ -386,7 +398,8 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   auto fail_with = [&](const std::string& message) {
     webkit_script_message_reply_return_error_message(reply_to, message.c_str());
   };
-  // A Manifest V2 page action is the same button here, always shown.
+  // A Manifest V2 page action is the same button here, hidden in a tab by
+  // pageAction.hide or its manifest's patterns.
   const char* key = e.manifest.value("manifest_version", 2) >= 3 ? "action"
                     : e.manifest.contains("browser_action")     ? "browser_action"
                                                                 : "page_action";
@@ -410,6 +423,15 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   if (method == "action.getTitle")
     return answer(reply_to, ctx, Json{{"v", value_of("title", manifest_action.value("default_title", e.manifest.value("name", "")))}});
   if (method == "action.getBadgeText") return answer(reply_to, ctx, Json{{"v", value_of("badge", "")}});
+  // pageAction.show, hide and isShown: for one tab, until it loads another page.
+  bool showing = method == "action.show" || method == "action.hide" || method == "action.isShown";
+  if (showing && !uses_page_action(e.manifest)) return fail_with("Unsupported: " + method);
+  if (showing && !tab.is_number_unsigned()) return fail_with("A tab id is needed.");
+  if (showing && seen_.find(tab.get<unsigned>()) == seen_.end()) return fail_with(no_tab(tab.get<unsigned>()));
+  if (method == "action.isShown") {
+    std::string url = view_uri(seen_.find(tab.get<unsigned>())->second->attached->view);
+    return answer(reply_to, ctx, Json{{"v", page_action_shown(e.manifest, value_of("shown", Json()), url)}});
+  }
   if (method == "action.getPopup") {
     Json v = value_of("popup", manifest_action.value("default_popup", ""));
     std::string page = v.is_string() ? v.get<std::string>() : "";
@@ -444,6 +466,8 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
     else if (!path.is_null()) icon = icon_file_data_url(e.load.dir, path);
     if (!icon) return fail_with("Could not load the icon.");
     values["icon"] = *icon;
+  } else if (method == "action.show" || method == "action.hide") {
+    values["shown"] = method == "action.show";
   } else if (method == "action.setPopup") {
     Json v = arg_of(details, "popup");
     if (!v.is_string()) return fail_with("A popup page is needed.");
@@ -462,9 +486,14 @@ void GtkExtensionHost::action_call(Extension& e, const std::string& method, cons
   show_action(e);
 }
 
-void GtkExtensionHost::action_clicked(const std::string& id) { fire_with_tab(id, "action.onClicked", Json::array()); }
+// A click on its button and its shortcut are the person's gesture: activeTab.
+void GtkExtensionHost::action_clicked(const std::string& id) {
+  grant_active_tab(id);
+  fire_with_tab(id, "action.onClicked", Json::array());
+}
 
 void GtkExtensionHost::command(const std::string& id, const std::string& name) {
+  grant_active_tab(id);
   fire_with_tab(id, "commands.onCommand", Json::array({name}));
 }
 
@@ -486,7 +515,7 @@ void GtkExtensionHost::fire_with_tab(const std::string& id, const std::string& e
   for (const TabPlace& p : tabs_->places())
     if (auto seen = seen_.find(p.id); p.active && seen != seen_.end()) {
       TabFacts facts = facts_of(seen->second->attached->view, p);
-      tab = tab_object(facts, may_see_tab_details(e.manifest, e.load.sites, facts.url));
+      tab = tab_object(facts, sees_details(e, facts));
     }
   args.push_back(tab);
   fire_event(e, event, args);

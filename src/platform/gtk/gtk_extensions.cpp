@@ -101,6 +101,7 @@ Result<std::string> GtkExtensionHost::add(const ExtensionLoad& load) {
   e->sync->write_later();
   e->session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);
   prepare_start(*e);
+  load_menus(*e);
   extensions_[load.id] = std::move(e);
   if (load.enabled) enable(load.id, true);
   return load.id;
@@ -155,9 +156,12 @@ void GtkExtensionHost::enable(const std::string& id, bool on) {
     else start_background(e);
     start_alarms(e);
     rules_->start(id, e.load.dir, e.manifest, dnr_rules_file(e.load), e.load.sites);
+    watch_cookies(false);
+    show_action(e);  // a page action its patterns hide in the active tab
   } else {
     save_storage(e);
     rules_->stop(id);
+    active_tabs_.forget(id);
     e.alarms.reset();
     e.notifications.reset();
     e.session = std::make_unique<ExtensionStorage>(fs::path(), kSessionQuota);
@@ -458,6 +462,7 @@ void GtkExtensionHost::save_storage(Extension& e) {
   for (ExtensionStorage* store : {e.storage.get(), e.sync.get()})
     if (auto saved = store ? store->save() : Result<void>{}; !saved)
       g_warning("extension %s: stored data not written: %s", e.load.id.c_str(), saved.error().c_str());
+  save_menus(e);
 }
 
 bool GtkExtensionHost::deliver(Attached& to, const std::string& world, const std::string& script) {

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "extensions/active_tab_rules.h"
 #include "extensions/context_menus.h"
+#include "extensions/cookie_rules.h"
+#include "extensions/tab_rules.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_ext_dnr.h"
 #include "platform/web_view.h"
@@ -40,6 +43,7 @@ class GtkExtensionHost final : public ExtensionHost {
   void action_clicked(const std::string& id) override;
   void window_focus(bool focused) override;
   void command(const std::string& id, const std::string& name) override;
+  void grant_active_tab(const std::string& id) override;
   void hold_backgrounds(bool held) override;
   // The normal session's cookies, for cookies.* (a private tab's are never
   // reachable).
@@ -71,6 +75,12 @@ class GtkExtensionHost final : public ExtensionHost {
   void start_background(Extension& e);
   void cookies_call(Link& from, Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                     WebKitScriptMessageReply* reply);
+  // cookies.onChanged (gtk_ext_cookies.cpp): the cookies read again when
+  // the engine says they changed (or first, for a baseline).
+  struct CookieWatch;
+  void watch_cookies(bool changed);
+  void cookies_changed(const std::vector<CookieChange>& changes);
+  std::shared_ptr<CookieWatch> cookie_watch_;
   void save_storage_later(Extension& e);
   void save_storage(Extension& e);
   void wake_background(const std::string& id);
@@ -114,14 +124,26 @@ class GtkExtensionHost final : public ExtensionHost {
   void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                   WebKitScriptMessageReply* reply);
   void menu_clicked(WebKitWebView* view, const std::string& id, const Json& info);
+  void add_menu_level(WebKitWebView* view, WebKitContextMenu* menu, const std::string& id, const MenuItems& items,
+                      const Json& parent, const MenuPlace& place, const Json& info);
+  // Its items as kept when it last ran, and written back a moment after a change.
+  void load_menus(Extension& e);
+  void save_menus(Extension& e);
+  void menus_changed(Extension& e);
   struct TabSeen;
   struct Action;
+  // activeTab (gtk_ext_active_tab.cpp): the grant of a gesture in `tab`, and
+  // whether the extension may script a tab's page or see its details.
+  void grant_in_tab(Extension& e, unsigned tab, const std::string& url);
+  bool reaches(const Extension& e, unsigned tab, const std::string& url) const;
+  bool sees_details(const Extension& e, const TabFacts& tab) const;
+  ActiveTabGrants active_tabs_;
 
   ExtensionTabs* tabs_ = nullptr;
   std::map<unsigned, std::unique_ptr<TabSeen>> seen_;  // the tabs as extensions last heard of them
   std::optional<unsigned> seen_active_;
   std::map<std::string, std::unique_ptr<Action>> actions_;
-  std::map<std::string, std::vector<MenuItem>> menus_;
+  std::map<std::string, MenuItems> menus_;
   // The areas beyond messages and storage.local: true when `method` is
   // theirs (and answered).
   bool more_call(Extension& e, Link& from, const std::string& method, const Json& args, JSCContext* ctx,

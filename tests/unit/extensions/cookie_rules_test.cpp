@@ -57,5 +57,44 @@ TEST(CookieRules, GetAllFilters) {
   EXPECT_TRUE(cookie_matches(cookie("example.org"), Json::parse(R"({"url": "http://example.org/"})")));
 }
 
+// Two snapshots of the cookies and what cookies.onChanged tells of them.
+TEST(CookieRules, ChangesBetweenTwoSnapshots) {
+  auto cookie = [](const char* name, const char* value, const char* domain, Json expires = Json()) {
+    Json c = {{"name", name}, {"value", value}, {"domain", domain}, {"path", "/"}};
+    if (!expires.is_null()) c["expirationDate"] = expires;
+    return c;
+  };
+  auto snapshot = [](std::vector<Json> list) {
+    CookieSnapshot out;
+    for (Json& c : list) out[cookie_key(c)] = c;
+    return out;
+  };
+  const double now = 1000;
+  struct Case {
+    const char* name;
+    std::vector<Json> before, after;
+    const char* told;  // each change as "+name=value/cause" or "-name=value/cause"
+  } cases[] = {
+      {"nothing changed", {cookie("a", "1", "x.org")}, {cookie("a", "1", "x.org")}, ""},
+      {"a new one", {}, {cookie("a", "1", "x.org")}, "+a=1/explicit"},
+      {"one removed", {cookie("a", "1", "x.org")}, {}, "-a=1/explicit"},
+      {"one that expired", {cookie("a", "1", "x.org", 999.0)}, {}, "-a=1/expired"},
+      {"one removed before its time", {cookie("a", "1", "x.org", 2000.0)}, {}, "-a=1/explicit"},
+      {"a new value", {cookie("a", "1", "x.org")}, {cookie("a", "2", "x.org")}, "-a=1/overwrite,+a=2/explicit"},
+      {"the same name elsewhere is another cookie", {cookie("a", "1", "x.org")}, {cookie("a", "1", "x.org"), cookie("a", "1", "y.org")},
+       "+a=1/explicit"},
+      {"removals first", {cookie("b", "1", "x.org")}, {cookie("a", "1", "x.org")}, "-b=1/explicit,+a=1/explicit"},
+  };
+  for (const Case& c : cases) {
+    std::string told;
+    for (const CookieChange& change : cookie_changes(snapshot(c.before), snapshot(c.after), now)) {
+      if (!told.empty()) told += ",";
+      told += std::string(change.removed ? "-" : "+") + change.cookie["name"].get<std::string>() + "=" +
+              change.cookie["value"].get<std::string>() + "/" + change.cause;
+    }
+    EXPECT_EQ(told, c.told) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vesk

@@ -360,6 +360,11 @@ TEST_F(Extensions, TheTabListAndTheButtonsLookPassBetweenTheCoreAndTheHost) {
   EXPECT_EQ(pin["badge"], "3");
   EXPECT_EQ(pin["badgeColor"], "#ff0000ff");
   EXPECT_EQ(pin["title"], "3 blocked");
+  // A page action hidden in the active tab has no button there.
+  tabs.action_changed(kA, ActionLook{.title = "3 blocked", .hidden = true});
+  EXPECT_TRUE(pinned().empty());
+  tabs.action_changed(kA, ActionLook{.title = "3 blocked"});
+  ASSERT_EQ(pinned().size(), 1u);
   EXPECT_TRUE(host().clicks.empty());
   // The extension took its popup away: a click goes to it instead.
   tabs.action_changed(kA, ActionLook{.popup = ""});
@@ -367,6 +372,12 @@ TEST_F(Extensions, TheTabListAndTheButtonsLookPassBetweenTheCoreAndTheHost) {
   EXPECT_FALSE(state->popup);
   EXPECT_EQ(host().clicks, std::vector<std::string>{kA});
   EXPECT_FALSE(pinned()[0].contains("badge")) << "a look without badge shows none";
+  // Its popup back, opened from the button: the person's gesture, for activeTab.
+  EXPECT_TRUE(host().grants.empty());
+  tabs.action_changed(kA, ActionLook{});
+  shell(std::string(R"({"cmd":"ext.popup","id":")") + kA + "\"}");
+  EXPECT_TRUE(state->popup);
+  EXPECT_EQ(host().grants, std::vector<std::string>{kA});
 }
 
 // A key press the browser leaves alone goes to the extension whose command

@@ -22,4 +22,12 @@ if (step === "set") {
   chrome.cookies.remove({ url: base + "/", name: "k" }).then(function (r) {
     return chrome.cookies.get({ url: base + "/", name: "k" }).then(function (c) { show(r.name + ":" + (c ? c.value : "gone")); });
   }, function (e) { show(failed(e)); });
+} else if (step === "watch") {
+  // Every change it hears, in order.
+  var seen = [];
+  chrome.cookies.onChanged.addListener(function (info) {
+    seen.push((info.removed ? "-" : "+") + info.cookie.name + "=" + info.cookie.value + "@" + info.cookie.domain + "/" + info.cause);
+    show(seen.join(","));
+  });
+  show("ready");
 }
