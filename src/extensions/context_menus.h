@@ -34,6 +34,7 @@ struct MenuPlace {
   bool link = false;
   bool selection = false;
   std::string page_url, link_url;
+  std::string selected;  // the selected text, for "%s" in titles; "…" when unknown
 };
 
 // A new item from contextMenus.create's properties, or why it is refused:

@@ -312,10 +312,22 @@ TEST_F(ExtensionsEngineTabs, ContextMenuItemsShowWhereTheyAreForAndTheirPickReac
     EXPECT_EQ(found.size(), p.items) << p.context;
   }
   ASSERT_TRUE(picked);
-  // A selection in the page, then the pick of the selection's item.
-  webkit_web_view_evaluate_javascript(web, "document.body.textContent = 'hello'; getSelection().selectAllChildren(document.body);",
-                                      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // A selection in the page, the page's contextmenu event as the engine
+  // sends it before its menu, then the pick of the selection's item. The
+  // selection is told to the browser's own world only, once per menu.
+  webkit_web_view_evaluate_javascript(
+      web, "document.body.textContent = 'hello'; getSelection().selectAllChildren(document.body);"
+           "document.title = String(window.webkit.messageHandlers.veskselection);"
+           "document.body.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true}));",
+      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   spin_until([] { return false; }, 300);
+  EXPECT_STREQ(webkit_web_view_get_title(web), "undefined") << "the page reaches the browser's selection handler";
+  auto* on_selection = WEBKIT_HIT_TEST_RESULT(g_object_new(WEBKIT_TYPE_HIT_TEST_RESULT, "context",
+      WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION, nullptr));
+  EXPECT_EQ(host.menu_place(web, on_selection).selected, "hello");
+  EXPECT_EQ(host.menu_place(web, on_selection).selected, "") << "a later menu with a stale selection";
+  EXPECT_EQ(menu_item_label(MenuItem{.title = "Chercher « %s »"}, "hello"), "Chercher « hello »");
+  g_object_unref(on_selection);
   g_action_activate(webkit_context_menu_item_get_gaction(picked), nullptr);
   std::string heard;
   spin_until([&] { return (heard = step("heard")).find("menu:") != std::string::npos; }, 20000);

@@ -80,10 +80,53 @@ void GtkExtensionHost::menus_call(Extension& e, const std::string& method, const
   answer(reply_to, ctx, Json{{"v", nullptr}});
 }
 
-void GtkExtensionHost::add_menu_items(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult* hit) {
+// The engine says nothing of the selection when it opens a menu. The page's
+// own contextmenu event comes first, in the same order as the menu: a
+// script in a world of the browser's own sends the selection then. The page
+// cannot reach that world; a page that stops the event leaves "…".
+constexpr const char* kSelectionWorld = "vesk-selection";
+constexpr const char* kSelectionHandler = "veskselection";
+constexpr std::size_t kMaxSelected = 1024;
+
+void GtkExtensionHost::watch_selection(Attached& a) {
+  add_user_script(a.ucm.get(),
+                  "addEventListener('contextmenu', function () { try { window.webkit.messageHandlers." +
+                      std::string(kSelectionHandler) + ".postMessage(String(getSelection()).slice(0, " +
+                      std::to_string(kMaxSelected) + ")); } catch (e) {} }, true);",
+                  {.world = kSelectionWorld, .all_frames = true});
+  webkit_user_content_manager_register_script_message_handler(a.ucm.get(), kSelectionHandler, kSelectionWorld);
+  a.selection_signal = g_signal_connect(
+      a.ucm.get(), (std::string("script-message-received::") + kSelectionHandler).c_str(),
+      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer data) {
+        auto* to = static_cast<Attached*>(data);
+        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+        to->selected = text ? std::string(text).substr(0, kMaxSelected) : "";
+        g_free(text);
+      }),
+      &a);
+}
+
+void GtkExtensionHost::unwatch_selection(Attached& a) {
+  if (!a.selection_signal) return;
+  g_signal_handler_disconnect(a.ucm.get(), a.selection_signal);
+  webkit_user_content_manager_unregister_script_message_handler(a.ucm.get(), kSelectionHandler, kSelectionWorld);
+  a.selection_signal = 0;
+}
+
+MenuPlace GtkExtensionHost::menu_place(WebKitWebView* view, WebKitHitTestResult* hit) {
   MenuPlace place{.link = webkit_hit_test_result_context_is_link(hit) != FALSE,
                   .selection = webkit_hit_test_result_context_is_selection(hit) != FALSE,
                   .page_url = view_uri(view)};
+  for (auto& a : attached_)
+    if (a->view == view) {
+      std::string selected = std::exchange(a->selected, {});
+      if (place.selection) place.selected = std::move(selected);
+    }
+  return place;
+}
+
+void GtkExtensionHost::add_menu_items(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult* hit) {
+  MenuPlace place = menu_place(view, hit);
   const char* link = place.link ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
   if (link) place.link_url = link;
   bool separated = false;
@@ -130,7 +173,7 @@ void GtkExtensionHost::add_menu_level(WebKitWebView* view, WebKitContextMenu* me
       webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
       continue;
     }
-    std::string label = menu_item_label(*item, "…");
+    std::string label = menu_item_label(*item, place.selected.empty() ? "…" : place.selected);
     // A parent that is not enabled is a greyed item: its sub-menu does not open.
     WebKitContextMenu* sub = webkit_context_menu_new();
     if (item->enabled) add_menu_level(view, sub, id, items, item->id, place, info);

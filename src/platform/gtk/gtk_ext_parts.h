@@ -87,6 +87,10 @@ struct GtkExtensionHost::Attached {
   gulong commit_signal = 0;  // a new document: the old one's ports are closed
   unsigned documents = 0;    // documents committed so far
   bool committed = false;    // the load under way has committed its document
+  // The page's selection as its last context menu opened (a page view's),
+  // for the "%s" of menu titles; taken by the menu it is for.
+  std::string selected;
+  gulong selection_signal = 0;
 
   // The document a port end made now belongs to: an extension page still
   // loading gets what is delivered to it once its next document is there.

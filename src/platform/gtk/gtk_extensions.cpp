@@ -242,6 +242,7 @@ void GtkExtensionHost::attach_content(WebKitWebView* view, WebKitUserContentMana
   for (auto& [id, e] : extensions_)
     if (e->load.enabled) link(*e, *a);
   rules_->attach(ucm);
+  watch_selection(*a);
   watch_tab(*a);
   attached_.push_back(std::move(a));
 }
@@ -287,6 +288,7 @@ void GtkExtensionHost::detach(WebKitWebView* view) {
   if ((*it)->load_signal) g_signal_handler_disconnect(view, (*it)->load_signal);
   if ((*it)->commit_signal) g_signal_handler_disconnect(view, (*it)->commit_signal);
   unwatch_tab(view);
+  unwatch_selection(**it);
   answers_gone(**it, "");
   if ((*it)->page_of.empty()) rules_->detach((*it)->ucm.get());
   attached_.erase(it);

@@ -59,6 +59,9 @@ class GtkExtensionHost final : public ExtensionHost {
   void attach_page(const std::string& id, WebKitWebView* view, WebKitUserContentManager* ucm);
   // A page view's context menu opens: the items extensions added for it.
   void add_menu_items(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult* hit);
+  // Where a menu opens: its context, and the selection the page told as it
+  // opened (taken: the next menu gets its own).
+  MenuPlace menu_place(WebKitWebView* view, WebKitHitTestResult* hit);
   void detach(WebKitWebView* view);
   // The extensions' blocking rules in the page views.
   ExtensionRules& rules() { return *rules_; }
@@ -124,6 +127,9 @@ class GtkExtensionHost final : public ExtensionHost {
   void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                   WebKitScriptMessageReply* reply);
   void menu_clicked(WebKitWebView* view, const std::string& id, const Json& info);
+  // Tells the host a page view's selection as the person opens its context menu.
+  void watch_selection(Attached& a);
+  void unwatch_selection(Attached& a);
   void add_menu_level(WebKitWebView* view, WebKitContextMenu* menu, const std::string& id, const MenuItems& items,
                       const Json& parent, const MenuPlace& place, const Json& info);
   // Its items as kept when it last ran, and written back a moment after a change.
