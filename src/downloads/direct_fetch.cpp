@@ -149,6 +149,9 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
     a->last_move = now;
     return 0;
   }
+  // Nothing new came since curl last asked: what is held is written now,
+  // so a transfer that pauses keeps its file current.
+  if (a->in_block > 0 && !flush_block(*a)) return 1;
   if (now - a->last_move < a->limits.stall_timeout) return 0;
   a->stop = Stop::Stalled;
   return 1;

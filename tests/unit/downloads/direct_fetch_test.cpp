@@ -249,6 +249,36 @@ TEST(DirectFetch, ACancelStopsAStalledTransferAndLeavesNoPart) {
   EXPECT_EQ(f.names(), std::vector<std::string>{"file.zip"});
 }
 
+// Whole pieces are gathered before they are written; a transfer that then
+// pauses still has every byte it got in its file.
+TEST(DirectFetch, WhatCameBeforeAPauseIsInTheFile) {
+  LoopbackServer server([](const SeenRequest&) {
+    Reply r = Reply::text(kBody);
+    r.send_only = 4 * 16384;  // four of curl's whole pieces, then nothing
+    r.stall = true;
+    return r;
+  });
+  Folder f;
+  std::atomic<bool> cancel{false};
+  DirectLimits slow = quick();
+  slow.stall_timeout = std::chrono::milliseconds(30000);
+  std::uintmax_t seen = 0;
+  std::thread watcher([&] {
+    fs::path part = f.path / "file.zip.part";
+    for (int i = 0; i < 100 && seen < 4 * 16384; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::error_code ec;
+      seen = fs::file_size(part, ec);
+      if (ec) seen = 0;
+    }
+    cancel = true;
+  });
+  Fetched run = fetch(f, server.origin() + "/a.zip", slow, &cancel);
+  watcher.join();
+  EXPECT_EQ(seen, 4u * 16384);
+  EXPECT_EQ(run.result.error(), "annulé");
+}
+
 TEST(DirectFetch, NeverWritesOverAFileItDidNotReserve) {
   LoopbackServer server([](const SeenRequest&) { return Reply::text("new"); });
   Folder f;
