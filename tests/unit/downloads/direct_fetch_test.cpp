@@ -228,17 +228,27 @@ TEST(DirectFetch, ARangeIgnoredByTheServerRestartsTheFile) {
   EXPECT_EQ(read(f.path / "file.zip"), kBody);
 }
 
-TEST(DirectFetch, ACancelStopsAStalledTransferAndLeavesNoPart) {
-  LoopbackServer server([](const SeenRequest&) {
+// A server that sends the first `sent` bytes of the body and then nothing,
+// and limits that wait for it far longer than a test runs.
+LoopbackServer::Handler stalling_after(std::size_t sent) {
+  return [sent](const SeenRequest&) {
     Reply r = Reply::text(kBody);
-    r.send_only = 5000;
+    r.send_only = sent;
     r.stall = true;
     return r;
-  });
-  Folder f;
-  std::atomic<bool> cancel{false};
+  };
+}
+DirectLimits patient() {
   DirectLimits slow = quick();
   slow.stall_timeout = std::chrono::milliseconds(30000);
+  return slow;
+}
+
+TEST(DirectFetch, ACancelStopsAStalledTransferAndLeavesNoPart) {
+  LoopbackServer server(stalling_after(5000));
+  Folder f;
+  std::atomic<bool> cancel{false};
+  DirectLimits slow = patient();
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     cancel = true;
@@ -252,16 +262,10 @@ TEST(DirectFetch, ACancelStopsAStalledTransferAndLeavesNoPart) {
 // Whole pieces are gathered before they are written; a transfer that then
 // pauses still has every byte it got in its file.
 TEST(DirectFetch, WhatCameBeforeAPauseIsInTheFile) {
-  LoopbackServer server([](const SeenRequest&) {
-    Reply r = Reply::text(kBody);
-    r.send_only = 4 * 16384;  // four of curl's whole pieces, then nothing
-    r.stall = true;
-    return r;
-  });
+  LoopbackServer server(stalling_after(4 * 16384));  // four of curl's whole pieces
   Folder f;
   std::atomic<bool> cancel{false};
-  DirectLimits slow = quick();
-  slow.stall_timeout = std::chrono::milliseconds(30000);
+  DirectLimits slow = patient();
   std::uintmax_t seen = 0;
   std::thread watcher([&] {
     fs::path part = f.path / "file.zip.part";
