@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "desktop_apps.h"
 #include "engine_fixture.h"
+#include "loopback_server.h"
 #include "main/views/navigation_rules.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/scheme_urls.h"
@@ -16,6 +19,7 @@
 namespace vesk {
 namespace {
 
+using testing::LoopbackServer;
 using testing::spin_until;
 
 namespace fs = std::filesystem;
@@ -82,6 +86,72 @@ TEST_F(Engine, TheBarViewCancelsOutsideAddresses) {
   spin_until([] { return false; }, 300);
   EXPECT_FALSE(loaded_outside);
   EXPECT_TRUE(b->url().starts_with("http://vesk.localhost/"));
+}
+
+// The JIT setting of each web process below this one, by process id.
+std::map<int, std::string> web_processes_jit() {
+  std::map<int, int> parent;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    int ppid = 0;
+    rest >> state >> ppid;
+    try {
+      parent[std::stoi(e.path().filename().string())] = ppid;
+    } catch (const std::exception&) {
+    }
+  }
+  auto below_us = [&](int pid) {
+    for (int p = pid; p > 1; p = parent.count(p) ? parent[p] : 0)
+      if (p == ::getpid()) return true;
+    return false;
+  };
+  std::map<int, std::string> out;
+  for (const auto& [pid, ppid] : parent) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
+    if (ec || exe.filename() != "WebKitWebProcess" || !below_us(pid)) continue;
+    std::ifstream env(fs::path("/proc") / std::to_string(pid) / "environ");
+    std::string entry;
+    out[pid] = "(unset)";
+    while (std::getline(env, entry, '\0'))
+      if (entry.starts_with("JSC_useJIT=")) out[pid] = entry.substr(11);
+  }
+  return out;
+}
+
+// The program's own views run in a process without the JIT; web pages
+// keep it, and so does every process started after the shell's.
+TEST_F(Engine, OnlyTheShellsProcessRunsWithoutTheJit) {
+  LoopbackServer server({{"/page", {.body = "<p>page</p>"}}});
+  int content_loads = 0, bar_loads = 0, later_loads = 0;
+  View* c = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; },
+                                          .on_load = [&](bool started, std::string) { content_loads += !started; }});
+  c->load_url(server.base() + "/page");
+  ASSERT_TRUE(spin_until([&] { return content_loads == 1; }));
+  auto before = web_processes_jit();
+  ASSERT_FALSE(before.empty());
+  for (const auto& [pid, jit] : before) EXPECT_EQ(jit, "true") << pid;
+
+  View* b = make_view(ViewKind::Shell, {.on_load = [&](bool started, std::string) { bar_loads += !started; }});
+  b->load_html("<p>bar</p>", "http://vesk.localhost/");
+  ASSERT_TRUE(spin_until([&] { return bar_loads == 1; }));
+  std::map<int, std::string> shell;
+  for (const auto& [pid, jit] : web_processes_jit()) {
+    if (!before.count(pid)) shell[pid] = jit;
+  }
+  ASSERT_EQ(shell.size(), 1u) << "the bar in a process of its own";
+  EXPECT_EQ(shell.begin()->second, "false");
+  EXPECT_STREQ(g_getenv("JSC_useJIT"), "true") << "set back after the bar's load";
+
+  View* later = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; },
+                                              .on_load = [&](bool started, std::string) { later_loads += !started; }});
+  later->load_url(server.base() + "/page");
+  ASSERT_TRUE(spin_until([&] { return later_loads == 1; }));
+  for (const auto& [pid, jit] : web_processes_jit()) EXPECT_TRUE(shell.count(pid) || jit == "true") << pid << " " << jit;
 }
 
 TEST(SchemeUrls, TranslateOnlyTheProgramsOwnOrigin) {

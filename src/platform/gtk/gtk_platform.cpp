@@ -3,11 +3,13 @@
 #include <gtk/gtk.h>
 
 #include "platform/gtk/pulse_sound_server.h"
+#include "platform/gtk/shell_process.h"
 #include "platform/posix/unix_socket_channel.h"
 
 namespace vesk::gtk {
 
-GtkPlatform::GtkPlatform() = default;
+// Before any thread: see shell_process.h.
+GtkPlatform::GtkPlatform() { system_.set_for_web_processes(kJitVariable, kJitDefault); }
 
 SecretStore* GtkPlatform::secret_store() {
   if (!secret_store_) secret_store_ = make_system_secret_store();

@@ -11,6 +11,7 @@
 #include "platform/gtk/media_server.h"
 #include "platform/gtk/scheme_answer.h"
 #include "platform/gtk/scheme_urls.h"
+#include "platform/gtk/shell_process.h"
 #include "platform/gtk/site_data.h"
 #include "platform/gtk/user_scripts.h"
 
@@ -249,9 +250,11 @@ class GtkView final : public View {
   }
 
   void load_url(const std::string& url) override {
+    ShellProcessStart start(kind_);
     webkit_web_view_load_uri(web_, to_engine_url(url).c_str());
   }
   void load_html(const std::string& html, const std::string& base) override {
+    ShellProcessStart start(kind_);
     webkit_web_view_load_html(web_, html.c_str(), to_engine_url(base).c_str());
   }
   void set_bounds(const Rect& r) override {
@@ -308,7 +311,10 @@ class GtkView final : public View {
 
   void go_back() override { webkit_web_view_go_back(web_); }
   void go_forward() override { webkit_web_view_go_forward(web_); }
-  void reload() override { webkit_web_view_reload(web_); }
+  void reload() override {
+    ShellProcessStart start(kind_);
+    webkit_web_view_reload(web_);
+  }
   void stop() override { webkit_web_view_stop_loading(web_); }
   void toggle_devtools() override {
     WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_);
@@ -602,7 +608,7 @@ class GtkWebContext final : public WebContext {
     WebKitNetworkSession* session = options.private_mode ? ephemeral_.get() : session_.get();
     // The program's own views (bar, side, panel) share one web process;
     // web content always gets processes of its own.
-    bool shell = options.kind == ViewKind::Shell || options.kind == ViewKind::Panel;
+    bool shell = in_shell_process(options.kind);
     bool private_view = options.private_mode;
     // Start pages share one process of their own too, apart from the
     // shell's; a start page that goes to a site moves to a new process
