@@ -48,7 +48,6 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   apply_restore_at_start(*s);
   s->settings = load_settings(dir.settings_file, dir.root);
   set_active_language(resolve_language(s->settings.lang));
-  s->i18n_script = localisation_script();
   // Extension updates staged during the last run take their place now.
   StagedUpdates staged = apply_staged_updates(
       dir.extensions_dir, SiteLists(s->settings.ext_sites.begin(), s->settings.ext_sites.end()));
@@ -94,9 +93,13 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   // the games column with it: the page's web process has the machine to
   // itself while it starts and loads.
   s->lifecycle.bar_due = loop.now() + kBarAtLatest;
-  render_internal_pages(*s, false);
   // The menu's "private window" opens with a ghost tab.
   open_url(*s, launch_url.value_or(std::string(kStartUrl)), private_window);
+  // The program's own pages are made while the first page's process
+  // starts: the engine asks for them (a start page too) only once the loop
+  // runs.
+  s->i18n_script = localisation_script();
+  render_internal_pages(*s, false);
   s->tabs.spare_deadline = loop.now() + kSpareFirstDelay;
   layout(*s);
 
