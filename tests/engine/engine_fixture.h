@@ -4,9 +4,12 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "main/server/serve.h"
 #include "platform/gtk/gtk_platform.h"
@@ -47,7 +50,12 @@ class EngineTest : public ::testing::Test {
     views.clear();
     context.reset();
     window.reset();
-    fs::remove_all(root);
+    // The engine's network process may still be writing its caches and
+    // cookies into the folder as it ends, after the context has gone.
+    std::error_code ec;
+    for (int i = 0; i < 50 && (fs::remove_all(root, ec), ec); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(ec) << "the test's folder could not be removed: " << ec.message();
   }
   View* make_view(ViewKind kind, ViewHandlers h, std::string init_script = "") {
     ViewSpec options;
