@@ -154,6 +154,26 @@ TEST_F(Engine, OnlyTheShellsProcessRunsWithoutTheJit) {
   for (const auto& [pid, jit] : web_processes_jit()) EXPECT_TRUE(shell.count(pid) || jit == "true") << pid << " " << jit;
 }
 
+// Someone who started vesk with the JIT turned off keeps it off in web
+// pages too. (The setting is read once per process; the suite runs each
+// test in a process of its own.)
+struct JitTurnedOffByThePerson {
+  JitTurnedOffByThePerson() { g_setenv("JSC_useJIT", "false", TRUE); }
+};
+class EngineWithoutJit : JitTurnedOffByThePerson, public testing::EngineTest {};
+
+TEST_F(EngineWithoutJit, PagesKeepThePersonsOwnJitSetting) {
+  LoopbackServer server({{"/page", {.body = "<p>page</p>"}}});
+  int loads = 0;
+  View* c = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; },
+                                          .on_load = [&](bool started, std::string) { loads += !started; }});
+  c->load_url(server.base() + "/page");
+  ASSERT_TRUE(spin_until([&] { return loads == 1; }));
+  auto seen = web_processes_jit();
+  ASSERT_FALSE(seen.empty());
+  for (const auto& [pid, jit] : seen) EXPECT_EQ(jit, "false") << pid;
+}
+
 TEST(SchemeUrls, TranslateOnlyTheProgramsOwnOrigin) {
   struct Case { const char* core; const char* engine; };
   const Case cases[] = {

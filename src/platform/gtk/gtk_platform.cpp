@@ -9,7 +9,7 @@
 namespace vesk::gtk {
 
 // Before any thread: see shell_process.h.
-GtkPlatform::GtkPlatform() { system_.set_for_web_processes(kJitVariable, kJitDefault); }
+GtkPlatform::GtkPlatform() { system_.set_for_web_processes(kJitVariable, jit_for_pages()); }
 
 SecretStore* GtkPlatform::secret_store() {
   if (!secret_store_) secret_store_ = make_system_secret_store();
