@@ -52,6 +52,12 @@ bool may_reach_url(const Json& manifest, const std::optional<std::vector<std::st
   return rules_match(UrlRules{.matches = host_permission_patterns(manifest)}, url);
 }
 
+bool kept_to_url(const std::optional<std::vector<std::string>>& sites, std::string_view url) {
+  if (!sites) return true;
+  auto u = parse_url(url);
+  return u && (u->scheme == "http" || u->scheme == "https") && site_allowed(sites, *u);
+}
+
 bool may_see_tab_details(const Json& manifest, const std::optional<std::vector<std::string>>& sites,
                          std::string_view url) {
   return has_permission(manifest, "tabs") || may_reach_url(manifest, sites, url);

@@ -24,6 +24,11 @@ bool has_permission(const Json& manifest, std::string_view name);
 bool may_reach_url(const Json& manifest, const std::optional<std::vector<std::string>>& sites,
                    std::string_view url);
 
+// Whether the sites the person limited the extension to (when they did)
+// take in the page at `url`: where its menu items show and its gestures
+// count, whatever its host permissions.
+bool kept_to_url(const std::optional<std::vector<std::string>>& sites, std::string_view url);
+
 // Whether a tab's address and title are shown to the extension: with the
 // "tabs" permission, or when it may reach that page.
 bool may_see_tab_details(const Json& manifest, const std::optional<std::vector<std::string>>& sites,

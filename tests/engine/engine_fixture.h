@@ -61,13 +61,27 @@ class EngineTest : public ::testing::Test {
     ViewSpec options;
     options.kind = kind;
     options.init_script = std::move(init_script);
+    options.handlers = std::move(h);
+    return add_view(std::move(options));
+  }
+  // A view made as `options` say, shown at the test's size and kept to the
+  // end of the test; null when the engine refused it.
+  View* add_view(ViewSpec options) {
     options.visible = true;
     options.bounds = {0, 0, 400, 300};
-    options.handlers = std::move(h);
     auto v = context->create_view(std::move(options));
     EXPECT_TRUE(v);
+    if (!v) return nullptr;
     views.push_back(std::move(*v));
     return views.back().get();
+  }
+  // A web page in a view of its own, loaded (or null at the time limit).
+  View* load_page(const std::string& url) {
+    auto loads = std::make_shared<int>(0);  // the view outlives this call
+    View* v = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; },
+                                            .on_load = [loads](bool started, std::string) { *loads += !started; }});
+    v->load_url(url);
+    return spin_until([&] { return *loads > 0; }) ? v : nullptr;
   }
   // One of extension `id`'s pages ("test.html?step") in a view of its own,
   // open to the end of the test: its title as it goes.
@@ -76,14 +90,8 @@ class EngineTest : public ::testing::Test {
     ViewSpec options;
     options.kind = ViewKind::Popup;
     options.extension = id;
-    options.visible = true;
-    options.bounds = {0, 0, 400, 300};
     options.handlers.on_title = [title](std::string t) { *title = std::move(t); };
-    auto v = context->create_view(std::move(options));
-    EXPECT_TRUE(v);
-    if (!v) return title;
-    (*v)->load_url("chrome-extension://" + id + "/" + page);
-    views.push_back(std::move(*v));
+    if (View* v = add_view(std::move(options))) v->load_url("chrome-extension://" + id + "/" + page);
     return title;
   }
   // That page's title once it starts with `prefix` (or at the time limit).

@@ -35,8 +35,6 @@ class ErrorPages : public testing::EngineTest {
     ViewSpec options;
     options.kind = ViewKind::Content;
     options.private_mode = private_mode;
-    options.visible = true;
-    options.bounds = {0, 0, 400, 300};
     options.background = Rgb{0, 0, 0};
     options.handlers = {
         .on_message = [&h](std::string m) { h.messages.push_back(std::move(m)); },
@@ -47,10 +45,7 @@ class ErrorPages : public testing::EngineTest {
         .on_committed = [&h](std::string u) { h.commits.push_back(std::move(u)); },
         .on_load_failed = [&h](LoadFailure f) { h.failures.push_back(std::move(f)); },
     };
-    auto v = context->create_view(std::move(options));
-    EXPECT_TRUE(v);
-    views.push_back(std::move(*v));
-    return views.back().get();
+    return add_view(std::move(options));
   }
   static std::string title_in(std::string_view lang, const LoadFailure& f) {
     return translate_to(lang, error_words(f).title);

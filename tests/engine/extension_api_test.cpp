@@ -163,12 +163,10 @@ TEST_F(ExtensionsEngineApi, OlderFormsAndNotifications) {
   ViewSpec options;
   options.kind = ViewKind::Popup;
   options.extension = kLegacy;
-  options.visible = true;
-  options.bounds = {0, 0, 400, 300};
   options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
-  auto v = context->create_view(std::move(options));
+  View* v = add_view(std::move(options));
   ASSERT_TRUE(v);
-  (*v)->load_url(std::string("chrome-extension://") + kLegacy + "/popup.html");
+  v->load_url(std::string("chrome-extension://") + kLegacy + "/popup.html");
   ASSERT_TRUE(spin_until([&] { return title.starts_with("legacy:"); }, 20000)) << title;
   EXPECT_EQ(title, std::string(R"(legacy:{"self":true,"url":"chrome-extension://)") + kLegacy +
                        R"(/x.html"}:true:n1:{"n1":true}:true:n1/false)");

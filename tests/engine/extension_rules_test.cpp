@@ -61,13 +61,10 @@ class ExtensionsEngineRules : public EngineTest {
     ViewSpec options;
     options.kind = ViewKind::Popup;
     options.extension = kId;
-    options.visible = true;
-    options.bounds = {0, 0, 400, 300};
     options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
-    auto view = context->create_view(std::move(options));
-    EXPECT_TRUE(view);
+    View* view = add_view(std::move(options));
     if (!view) return "";
-    (*view)->load_url(std::string("chrome-extension://") + kId + "/popup.html" + hash);
+    view->load_url(std::string("chrome-extension://") + kId + "/popup.html" + hash);
     EXPECT_TRUE(spin_until([&] { return title.starts_with(done) || title.starts_with("err:"); }, 20000)) << title;
     return title;
   }

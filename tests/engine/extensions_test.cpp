@@ -88,13 +88,8 @@ class ExtensionsEngine : public EngineTest {
     ViewSpec options;
     options.kind = ViewKind::Popup;
     options.extension = kId;
-    options.visible = true;
-    options.bounds = {0, 0, 400, 300};
     options.handlers.on_title = [&title](std::string t) { title = std::move(t); };
-    auto v = context->create_view(std::move(options));
-    EXPECT_TRUE(v);
-    views.push_back(std::move(*v));
-    return views.back().get();
+    return add_view(std::move(options));
   }
   LoopbackServer server{{{"/page", {.body = kPage}}, {"/probe", {.body = kProbe}}, {"/styled", {.body = kStyled}},
                          {"/foreign", {.body = kForeign}}, {"/frames", {.body = kFrames}}}};

@@ -38,14 +38,9 @@ class Login : public testing::EngineTest {
     ViewSpec options;
     options.kind = ViewKind::Content;
     options.login_script = script;
-    options.visible = true;
-    options.bounds = {0, 0, 400, 300};
     options.handlers.on_message = [this](std::string m) { pages.push_back(std::move(m)); };
     options.handlers.on_login_message = [this](std::string m) { logins.push_back(parse_json(m).value_or(Json(m))); };
-    auto v = context->create_view(std::move(options));
-    EXPECT_TRUE(v);
-    views.push_back(std::move(*v));
-    return views.back().get();
+    return add_view(std::move(options));
   }
   // The messages the script sent, after a moment in which more could come.
   std::vector<Json> settled(std::size_t count) {

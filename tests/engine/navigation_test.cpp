@@ -109,15 +109,12 @@ TEST_F(Navigation, APrivateTabsDownloadsAreMarkedPrivate) {
       },
   });
   for (bool private_mode : {false, true}) {
-    ViewSpec spec;
-    spec.private_mode = private_mode;
-    spec.visible = true;
-    spec.bounds = {0, 0, 400, 300};
-    spec.handlers.on_navigation = [](const std::string&) { return true; };
-    auto v = context->create_view(std::move(spec));
+    ViewSpec options;
+    options.private_mode = private_mode;
+    options.handlers.on_navigation = [](const std::string&) { return true; };
+    View* v = add_view(std::move(options));
     ASSERT_TRUE(v);
-    (*v)->load_url(server.base() + "/file.zip");
-    views.push_back(std::move(*v));
+    v->load_url(server.base() + "/file.zip");
     ASSERT_TRUE(spin_until([&] { return marks.size() == (private_mode ? 2u : 1u); })) << "no download started";
   }
   EXPECT_EQ(marks, (std::vector<bool>{false, true}));

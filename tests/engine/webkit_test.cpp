@@ -127,11 +127,8 @@ std::map<int, std::string> web_processes_jit() {
 // keep it, and so does every process started after the shell's.
 TEST_F(Engine, OnlyTheShellsProcessRunsWithoutTheJit) {
   LoopbackServer server({{"/page", {.body = "<p>page</p>"}}});
-  int content_loads = 0, bar_loads = 0, later_loads = 0;
-  View* c = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; },
-                                          .on_load = [&](bool started, std::string) { content_loads += !started; }});
-  c->load_url(server.base() + "/page");
-  ASSERT_TRUE(spin_until([&] { return content_loads == 1; }));
+  int bar_loads = 0;
+  ASSERT_TRUE(load_page(server.base() + "/page"));
   auto before = web_processes_jit();
   ASSERT_FALSE(before.empty());
   for (const auto& [pid, jit] : before) EXPECT_EQ(jit, "true") << pid;
@@ -147,10 +144,7 @@ TEST_F(Engine, OnlyTheShellsProcessRunsWithoutTheJit) {
   EXPECT_EQ(shell.begin()->second, "false");
   EXPECT_STREQ(g_getenv("JSC_useJIT"), "true") << "set back after the bar's load";
 
-  View* later = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; },
-                                              .on_load = [&](bool started, std::string) { later_loads += !started; }});
-  later->load_url(server.base() + "/page");
-  ASSERT_TRUE(spin_until([&] { return later_loads == 1; }));
+  ASSERT_TRUE(load_page(server.base() + "/page"));
   for (const auto& [pid, jit] : web_processes_jit()) EXPECT_TRUE(shell.count(pid) || jit == "true") << pid << " " << jit;
 }
 
@@ -164,11 +158,7 @@ class EngineWithoutJit : JitTurnedOffByThePerson, public testing::EngineTest {};
 
 TEST_F(EngineWithoutJit, PagesKeepThePersonsOwnJitSetting) {
   LoopbackServer server({{"/page", {.body = "<p>page</p>"}}});
-  int loads = 0;
-  View* c = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; },
-                                          .on_load = [&](bool started, std::string) { loads += !started; }});
-  c->load_url(server.base() + "/page");
-  ASSERT_TRUE(spin_until([&] { return loads == 1; }));
+  ASSERT_TRUE(load_page(server.base() + "/page"));
   auto seen = web_processes_jit();
   ASSERT_FALSE(seen.empty());
   for (const auto& [pid, jit] : seen) EXPECT_EQ(jit, "false") << pid;

@@ -32,9 +32,8 @@ Result<fs::path> target_for(DownloadItem& item) {
   return reserve_download_path(item.path.parent_path(), item.path.filename().string());
 }
 
-void new_link_item(AppState& s, std::optional<TabId> tab, const std::string& url, Result<fs::path> target, bool chosen,
-                   std::optional<std::uint32_t> given = std::nullopt) {
-  std::uint32_t id = given ? *given : s.downloads.next_id++;
+void new_link_item(AppState& s, std::uint32_t id, std::optional<TabId> tab, const std::string& url,
+                   Result<fs::path> target, bool chosen) {
   DownloadItem& item = add_item(s, id, url, target ? *target : effective_download_dir(s) / download_file_name(url, ""));
   item.origin_tab = tab;
   if (tab)
@@ -49,19 +48,28 @@ void new_link_item(AppState& s, std::optional<TabId> tab, const std::string& url
   start_direct(s, item);
 }
 
-void link_intercepted(AppState& s, const FileLinkIntercepted& e) {
-  log_download(s, "lien fichier intercepté : " + log_address(e.url));
-  std::string name = download_file_name(e.url, "");
-  if (s.settings.dl_ask) {
+// vesk's own transfer of `url` as `file` in the download folder, or where
+// the save dialog says when `ask`. Its item's id is given now; with the
+// dialog the item comes once the person answers.
+std::uint32_t start_link(AppState& s, std::optional<TabId> tab, const std::string& url, const std::string& file,
+                         bool ask) {
+  std::uint32_t id = s.downloads.next_id++;
+  if (ask) {
     std::uint32_t key = static_cast<std::uint32_t>(s.downloads.next_run++);
-    s.downloads.pending_links[key] = {e.tab, e.url, std::nullopt};
-    ask_save_path(s, std::string(kLinkPurpose) + std::to_string(key), name);
-    return;
+    s.downloads.pending_links[key] = {tab, url, id};
+    ask_save_path(s, std::string(kLinkPurpose) + std::to_string(key), file);
+    return id;
   }
   fs::path folder = effective_download_dir(s);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  new_link_item(s, e.tab, e.url, reserve_download_path(folder, name), false);
+  new_link_item(s, id, tab, url, reserve_download_path(folder, file), false);
+  return id;
+}
+
+void link_intercepted(AppState& s, const FileLinkIntercepted& e) {
+  log_download(s, "lien fichier intercepté : " + log_address(e.url));
+  start_link(s, e.tab, e.url, download_file_name(e.url, ""), s.settings.dl_ask);
 }
 
 void link_saved(AppState& s, std::uint32_t key, const std::optional<std::string>& path) {
@@ -75,7 +83,7 @@ void link_saved(AppState& s, std::uint32_t key, const std::optional<std::string>
     return;
   }
   s.downloads.last_save_dir = fs::path(*path).parent_path();
-  new_link_item(s, link.tab, link.url, fs::path(*path), true, link.id);
+  new_link_item(s, link.id, link.tab, link.url, fs::path(*path), true);
 }
 
 void progressed(AppState& s, const DirectProgress& e) {
@@ -125,21 +133,8 @@ void finished(AppState& s, const DirectFinished& e) {
 }  // namespace
 
 std::uint32_t start_address_download(AppState& s, const std::string& url, const std::string& name, bool ask) {
-  std::string file = download_file_name(url, name);
   log_download(s, "demandé par une extension : " + log_address(url));
-  if (ask) {
-    std::uint32_t id = s.downloads.next_id++;
-    std::uint32_t key = static_cast<std::uint32_t>(s.downloads.next_run++);
-    s.downloads.pending_links[key] = {std::nullopt, url, id};
-    ask_save_path(s, std::string(kLinkPurpose) + std::to_string(key), file);
-    return id;
-  }
-  fs::path folder = effective_download_dir(s);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  std::uint32_t id = s.downloads.next_id;
-  new_link_item(s, std::nullopt, url, reserve_download_path(folder, file), false);
-  return id;
+  return start_link(s, std::nullopt, url, download_file_name(url, name), ask);
 }
 
 void start_direct(AppState& s, DownloadItem& item) {

@@ -27,12 +27,7 @@ void settings_changed(AppState& s) {
 DownloadItem* item_arg(AppState& s, const IpcMessage& m) { return find_item(s, id_arg(m.body, "id")); }
 
 void cmd_cancel(AppState& s, const IpcMessage& m) {
-  DownloadItem* item = item_arg(s, m);
-  if (item && item->state == 0) {
-    item->cancel_requested = true;
-    if (item->direct) item->direct->cancel = true;
-    else cancel_engine_download(s, item->id);
-  }
+  if (DownloadItem* item = item_arg(s, m)) cancel_download(s, *item);
   refresh_states(s);
 }
 
@@ -181,6 +176,13 @@ void panel_section(AppState& s, OrderedJson& j) {
 }
 
 }  // namespace
+
+void cancel_download(AppState& s, DownloadItem& item) {
+  if (item.state != 0) return;
+  item.cancel_requested = true;
+  if (item.direct) item.direct->cancel = true;
+  else cancel_engine_download(s, item.id);
+}
 
 const Feature& downloads_feature() {
   static constexpr Feature f{.commands = kCommands, .start = start, .on_event = on_event, .timer = timer,

@@ -7,4 +7,8 @@ namespace vesk {
 
 const Feature& downloads_feature();
 
+// Stops a running download (the list's cancel, or an extension's); an item
+// that has ended is left as it is.
+void cancel_download(AppState& s, DownloadItem& item);
+
 }  // namespace vesk

@@ -61,8 +61,8 @@ struct EngineOperation {
 struct PendingLink {
   std::optional<TabId> tab;
   std::string url;
-  // The id the item takes, given out before the dialog (to an extension).
-  std::optional<std::uint32_t> id;
+  // The id the item takes, given out before the dialog (an extension has it).
+  std::uint32_t id = 0;
 };
 
 struct DownloadsState {

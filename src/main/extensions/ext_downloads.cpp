@@ -5,7 +5,7 @@
 #include "extensions/download_rules.h"
 #include "main/downloads/direct_downloads.h"
 #include "main/downloads/download_items.h"
-#include "main/downloads/engine_downloads.h"
+#include "main/downloads/downloads_feature.h"
 #include "main/state/snapshots.h"
 
 namespace vesk {
@@ -54,10 +54,7 @@ class CoreDownloads final : public ExtensionDownloads {
   Result<void> cancel(unsigned id) override {
     DownloadItem* item = find(id);
     if (!item) return fail(kDlInvalidId);
-    if (item->state != 0) return {};  // over already: nothing to cancel, as in Chrome
-    item->cancel_requested = true;
-    if (item->direct) item->direct->cancel = true;
-    else cancel_engine_download(s_, item->id);
+    cancel_download(s_, *item);  // one that is over already is left, as in Chrome
     refresh_states(s_);
     return {};
   }

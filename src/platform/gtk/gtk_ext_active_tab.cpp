@@ -11,15 +11,13 @@ using namespace ext_detail;
 
 void GtkExtensionHost::grant_active_tab(const std::string& id) {
   auto it = extensions_.find(id);
-  if (it == extensions_.end() || !it->second->running || !tabs_) return;
-  for (const TabPlace& p : tabs_->places())
-    if (auto seen = seen_.find(p.id); p.active && seen != seen_.end())
-      grant_in_tab(*it->second, p.id, view_uri(seen->second->attached->view));
+  if (it == extensions_.end() || !it->second->running) return;
+  if (auto active = active_tab()) grant_in_tab(*it->second, active->first.id, view_uri(active->second->view));
 }
 
 void GtkExtensionHost::grant_in_tab(Extension& e, unsigned tab, const std::string& url) {
   // The sites the person keeps it to hold over a gesture too.
-  if (e.load.sites && !may_reach_url(Json::object({{"host_permissions", {"<all_urls>"}}}), e.load.sites, url)) return;
+  if (!kept_to_url(e.load.sites, url)) return;
   active_tabs_.grant(e.load.id, e.manifest, tab, url);
 }
 

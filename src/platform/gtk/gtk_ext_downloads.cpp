@@ -69,12 +69,15 @@ void GtkExtensionHost::downloads_changed() {
   }
   diffing_downloads_ = false;
   if (events.empty()) return;
-  std::vector<std::string> listening;
-  for (auto& [id, e] : extensions_)
-    if (e->running && has_permission(e->manifest, "downloads")) listening.push_back(id);
   for (const auto& [name, args] : events)
-    for (const std::string& id : listening)
-      if (auto it = extensions_.find(id); it != extensions_.end()) fire_event(*it->second, name, args);
+    for (auto& [id, e] : extensions_)
+      if (e->running && has_permission(e->manifest, "downloads")) fire_event(*e, name, args);
+}
+
+std::vector<Json> GtkExtensionHost::downloads_as_seen() const {
+  std::vector<Json> items;
+  for (const auto& [id, seen] : downloads_seen_) items.push_back(seen->item);
+  return items;
 }
 
 void GtkExtensionHost::downloads_call(Link& from, Extension& e, const std::string& method, const Json& args,
@@ -95,8 +98,7 @@ void GtkExtensionHost::downloads_call(Link& from, Extension& e, const std::strin
   if (method == "downloads.download") {
     auto request = check_download_options(arg_of(args, "options"));
     if (!request) return fail_with(request.error());
-    std::vector<Json> items;
-    for (auto& [id, seen] : downloads_seen_) items.push_back(seen->item);
+    std::vector<Json> items = downloads_as_seen();
     // Ids whose save dialog was cancelled never get an item: forgotten.
     std::erase_if(pending_download_by_, [&](const auto& p) { return !downloads_->waiting(p.first); });
     std::size_t waiting = std::count_if(pending_download_by_.begin(), pending_download_by_.end(),
@@ -112,9 +114,7 @@ void GtkExtensionHost::downloads_call(Link& from, Extension& e, const std::strin
     return reply(reply_to, ctx, Json{{"v", *started}});
   }
   if (method == "downloads.search" || method == "downloads.erase") {
-    std::vector<Json> items;
-    for (auto& [id, seen] : downloads_seen_) items.push_back(seen->item);
-    auto found = search_downloads(std::move(items), arg_of(args, "query"));
+    auto found = search_downloads(downloads_as_seen(), arg_of(args, "query"));
     if (!found) return fail_with(found.error());
     if (method == "downloads.search") return reply(reply_to, ctx, Json{{"v", *found}});
     Json erased = Json::array();

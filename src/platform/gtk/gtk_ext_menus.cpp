@@ -134,9 +134,7 @@ void GtkExtensionHost::add_menu_items(WebKitWebView* view, WebKitContextMenu* me
     auto e = extensions_.find(id);
     if (e == extensions_.end() || !e->second->running) continue;
     // Only on pages the person lets it run on.
-    if (e->second->load.sites && !may_reach_url(Json::object({{"host_permissions", {"<all_urls>"}}}),
-                                                e->second->load.sites, view_uri(view)))
-      continue;
+    if (!kept_to_url(e->second->load.sites, view_uri(view))) continue;
     Json info = {{"pageUrl", view_uri(view)}, {"frameUrl", view_uri(view)}, {"editable", false}};
     if (link) info["linkUrl"] = link;
     WebKitContextMenu* level = webkit_context_menu_new();

@@ -512,13 +512,20 @@ void GtkExtensionHost::fire_with_tab(const std::string& id, const std::string& e
   if (it == extensions_.end() || !it->second->running || !tabs_) return;
   Extension& e = *it->second;
   Json tab;
-  for (const TabPlace& p : tabs_->places())
-    if (auto seen = seen_.find(p.id); p.active && seen != seen_.end()) {
-      TabFacts facts = facts_of(seen->second->attached->view, p);
-      tab = tab_object(facts, sees_details(e, facts));
-    }
+  if (auto active = active_tab()) {
+    TabFacts facts = facts_of(active->second->view, active->first);
+    tab = tab_object(facts, sees_details(e, facts));
+  }
   args.push_back(tab);
   fire_event(e, event, args);
+}
+
+std::optional<std::pair<TabPlace, GtkExtensionHost::Attached*>> GtkExtensionHost::active_tab() {
+  if (!tabs_) return std::nullopt;
+  for (const TabPlace& p : tabs_->places())
+    if (auto seen = seen_.find(p.id); p.active && seen != seen_.end())
+      return std::make_pair(p, seen->second->attached);
+  return std::nullopt;
 }
 
 }  // namespace vesk::gtk

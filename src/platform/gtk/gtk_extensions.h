@@ -114,12 +114,15 @@ class GtkExtensionHost final : public ExtensionHost {
   void tab_event(const std::string& name, const std::function<Json(Extension&)>& args);
   void show_action(Extension& e);
   void fire_with_tab(const std::string& id, const std::string& event, Json args);
+  // The active tab as extensions see it, with its view, if it has one.
+  std::optional<std::pair<TabPlace, Attached*>> active_tab();
   // downloads.* and its events (gtk_ext_downloads.cpp).
   void downloads_call(Link& from, Extension& e, const std::string& method, const Json& args, JSCContext* ctx,
                       WebKitScriptMessageReply* reply);
   struct DownloadSeen;
   ExtensionDownloads* downloads_ = nullptr;
   std::map<unsigned, std::unique_ptr<DownloadSeen>> downloads_seen_;  // the list as extensions last heard of it
+  std::vector<Json> downloads_as_seen() const;  // the items of downloads_seen_, for search and the running limit
   std::map<unsigned, std::string> pending_download_by_;  // ids given out before their item came, by extension
   std::string starting_download_for_;                    // the extension whose download starts now
   bool diffing_downloads_ = false;

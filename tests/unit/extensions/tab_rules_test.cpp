@@ -45,6 +45,23 @@ TEST(TabRules, WhichTabsShowTheirAddressAndTitle) {
   EXPECT_FALSE(has_permission(kHostMv2, "http://127.0.0.1/*")) << "a host pattern is not a named permission";
 }
 
+TEST(TabRules, ThePersonsSitesHoldWhateverTheHostPermissions) {
+  using Sites = std::optional<std::vector<std::string>>;
+  struct Case {
+    Sites sites;
+    const char* url;
+    bool kept;
+  } cases[] = {
+      {std::nullopt, "https://a.example.com/", true},
+      {std::nullopt, "file:///etc/passwd", true},  // no limits: the menu's own contexts decide
+      {Sites{{"example.com"}}, "https://a.example.com/x", true},
+      {Sites{{"example.com"}}, "https://example.org/", false},
+      {Sites{{"example.com"}}, "file:///example.com", false},
+      {Sites{std::vector<std::string>{}}, "https://example.com/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kept_to_url(c.sites, c.url), c.kept) << c.url;
+}
+
 TEST(TabRules, ATabObjectCarriesItsAddressOnlyWithDetails) {
   TabFacts t{.id = 4, .index = 2, .active = true, .loading = true, .url = "https://a.b/", .title = "A"};
   Json with = tab_object(t, true), without = tab_object(t, false);
