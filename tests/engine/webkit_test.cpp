@@ -12,6 +12,7 @@
 #include "engine_fixture.h"
 #include "loopback_server.h"
 #include "main/views/navigation_rules.h"
+#include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/scheme_urls.h"
 #include "util/json.h"
@@ -162,6 +163,39 @@ TEST_F(EngineWithoutJit, PagesKeepThePersonsOwnJitSetting) {
   auto seen = web_processes_jit();
   ASSERT_FALSE(seen.empty());
   for (const auto& [pid, jit] : seen) EXPECT_EQ(jit, "false") << pid;
+}
+
+bool theme_is_dark() {
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+  return dark;
+}
+
+// The fixture's window has a dark look. What waits for the window's first
+// showing (the theme's variant, the window's icons) is there once it shows,
+// and a later look still changes the variant.
+TEST_F(Engine, TheWindowShowsInTheLooksThemeWithItsIcon) {
+  ASSERT_TRUE(spin_until([] {
+    for (GList* l = gtk_window_list_toplevels(); l; l = g_list_delete_link(l, l))
+      if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) return true;
+    return false;
+  }));
+  EXPECT_TRUE(theme_is_dark());
+  for (const char* name : {"vesk-dark", "vesk-light"}) {
+    gtk::GObjectPtr<GtkIconPaintable> icon(gtk_icon_theme_lookup_icon(
+        gtk_icon_theme_get_for_display(gdk_display_get_default()), name, nullptr, 32, 1, GTK_TEXT_DIR_NONE,
+        GtkIconLookupFlags{}));
+    gtk::GObjectPtr<GFile> file(gtk_icon_paintable_get_file(icon.get()));
+    ASSERT_TRUE(file) << name;
+    g_autofree char* path = g_file_get_path(file.get());
+    ASSERT_TRUE(path) << name;
+    EXPECT_EQ(fs::path(path).filename(), std::string(name) + ".png");
+  }
+
+  window->apply_look(false, {255, 255, 255}, {0, 0, 0});
+  EXPECT_FALSE(theme_is_dark());
+  window->apply_look(true, {0, 0, 0}, {255, 255, 255});
+  EXPECT_TRUE(theme_is_dark());
 }
 
 TEST(SchemeUrls, TranslateOnlyTheProgramsOwnOrigin) {

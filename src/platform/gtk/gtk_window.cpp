@@ -22,6 +22,16 @@ std::string css_colour(Rgb c) {
   return buf;
 }
 
+// A change of the theme's variant makes GTK load its style sheet again
+// (some 7 ms): it is set only when the look's darkness changes, not at every
+// step of a colour drag.
+void prefer_dark(bool dark) {
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean now = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &now, nullptr);
+  if (static_cast<bool>(now) != dark) g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
 // The two window icons are compiled in; GTK finds icons by name, so they are
 // put once into a folder of the user's cache that the icon theme searches.
 void install_icons() {
@@ -44,7 +54,6 @@ void install_icons() {
 class GtkWindowImpl final : public Window {
  public:
   GtkWindowImpl(GtkPlatform& platform, const WindowSpec& options) : platform_(platform) {
-    install_icons();
     window_ = GTK_WINDOW(gtk_window_new());
     gtk_window_set_title(window_, options.title.c_str());
     gtk_window_set_default_size(window_, static_cast<int>(options.size.w), static_cast<int>(options.size.h));
@@ -86,6 +95,7 @@ class GtkWindowImpl final : public Window {
     present_source_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, +[](gpointer self) -> gboolean {
       auto* w = static_cast<GtkWindowImpl*>(self);
       w->present_source_ = 0;
+      w->before_first_show();
       gtk_window_present(w->window_);
       return G_SOURCE_REMOVE;
     }, this, nullptr);
@@ -114,6 +124,7 @@ class GtkWindowImpl final : public Window {
   bool active() const override { return gtk_window_is_active(window_); }
   void show() override {
     drop_first_present();
+    before_first_show();
     gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
   }
   void hide() override {
@@ -122,6 +133,7 @@ class GtkWindowImpl final : public Window {
   }
   void present() override {
     drop_first_present();
+    before_first_show();
     gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
     gtk_window_unminimize(window_);
     gtk_window_present(window_);
@@ -133,7 +145,8 @@ class GtkWindowImpl final : public Window {
   void set_title(const std::string& title) override { gtk_window_set_title(window_, title.c_str()); }
 
   void apply_look(bool dark, Rgb frame, Rgb caption) override {
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+    dark_ = dark;
+    if (shown_) prefer_dark(dark);
     gtk_window_set_icon_name(window_, dark ? "vesk-dark" : "vesk-light");
     std::string f = css_colour(frame), t = css_colour(caption);
     std::string css = "headerbar { background: " + f + "; color: " + t +
@@ -157,7 +170,19 @@ class GtkWindowImpl final : public Window {
     present_source_ = 0;
   }
 
+  // What is read or loaded only for a window on the screen waits for its
+  // first showing, which comes once the first page's process is starting:
+  // the icon theme, and GTK's style sheet again in the look's variant.
+  void before_first_show() {
+    if (shown_) return;
+    shown_ = true;
+    install_icons();
+    prefer_dark(dark_);
+  }
+
   GtkWindow* window_;
+  bool shown_ = false;
+  bool dark_ = false;
   guint present_source_ = 0;
   GtkWidget* header_;
   GtkWidget* host_;
