@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Start-up time and memory of vesk beside WebKitGTK's own MiniBrowser.
 
-Usage (under a display, e.g. xvfb-run -a): bench/startup.py build/vesk [runs]
+Usage (under a display, e.g. xvfb-run -a): bench/startup.py build/vesk [runs] [--own-sizes]
 Time: from starting the process to the moment the loopback page's load
 event reaches the test server. Memory: resident set (RSS, PSS and USS) of the
 whole process tree (UI, web and network processes) once the page has loaded,
 with the PSS of each process.
+
+Both windows have vesk's size: the buffers a page is drawn into grow with its
+window, and MiniBrowser's own is smaller (1024 x 768). It is given vesk's
+through bench_window_size, built beside vesk. --own-sizes measures each at its
+own size instead.
 """
 import http.server
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -118,9 +124,28 @@ def run_once(cmd, env):
     return (elapsed if ok else float("nan")), memory
 
 
+def vesk_window_size():
+    """The size vesk opens its window at, read from its source."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "main", "startup", "run_browser.h")
+    with open(source) as f:
+        w, h = re.search(r"kWindowSize\{(\d+), (\d+)\}", f.read()).groups()
+    return f"{w}x{h}"
+
+
+def minibrowser_env(vesk, env, own_sizes):
+    if own_sizes:
+        return env
+    shim = os.path.join(os.path.dirname(vesk), "libbench_window_size.so")
+    if not os.path.exists(shim):
+        sys.exit(f"{shim} is missing: build the benchmarks (scripts/build.sh)")
+    return dict(env, LD_PRELOAD=shim, BENCH_WINDOW_SIZE=vesk_window_size())
+
+
 def main():
-    vesk = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    args = [a for a in sys.argv[1:] if a != "--own-sizes"]
+    own_sizes = len(args) < len(sys.argv) - 1
+    vesk = os.path.abspath(args[0])
+    runs = int(args[1]) if len(args) > 1 else 5
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/"
@@ -128,17 +153,18 @@ def main():
     shutil.copy(vesk, os.path.join(work, "vesk"))
     os.makedirs(os.path.join(work, "Vesk-data"))
     env = dict(os.environ, HOME=work)
-    programs = (("vesk", [os.path.join(work, "vesk"), url]), ("MiniBrowser", [MINIBROWSER, url]))
-    for _, cmd in programs:
-        run_once(cmd, env)  # warm the caches once
+    programs = (("vesk", [os.path.join(work, "vesk"), url], env),
+                ("MiniBrowser", [MINIBROWSER, url], minibrowser_env(vesk, env, own_sizes)))
+    for _, cmd, penv in programs:
+        run_once(cmd, penv)  # warm the caches once
     # The two programs take turns, so that a machine busy with other work
     # weighs on both alike.
-    samples = {name: [] for name, _ in programs}
+    samples = {name: [] for name, _, _ in programs}
     for _ in range(runs):
-        for name, cmd in programs:
-            samples[name].append(run_once(cmd, env))
+        for name, cmd, penv in programs:
+            samples[name].append(run_once(cmd, penv))
     results = {}
-    for name, _ in programs:
+    for name, _, _ in programs:
         mine = samples[name]
         t = statistics.median(s[0] for s in mine)
         rss = statistics.median(s[1][0] for s in mine)
