@@ -65,9 +65,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 bool begin_body(Attempt& a) {
   a.started = true;
   long status = 0;
-  curl_easy_getinfo(a.curl, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(a.curl, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t length = -1;
-  curl_easy_getinfo(a.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  curl().easy_getinfo(a.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (a.offset > 0 && status != 206) {
     // The range was not honoured: the whole file comes again.
     if (::ftruncate(a.fd, 0) != 0 || ::lseek(a.fd, 0, SEEK_SET) != 0) {
@@ -164,47 +164,48 @@ struct Outcome {
 };
 
 Outcome perform(Attempt& a, const std::string& url, bool with_range) {
-  std::unique_ptr<CURL, CurlEasyFree> curl(curl_easy_init());
-  if (!curl) return {CURLE_FAILED_INIT, 0};
+  const CurlLibrary* lib = curl_library();
+  std::unique_ptr<CURL, CurlEasyFree> handle(lib ? lib->easy_init() : nullptr);
+  if (!handle) return {CURLE_FAILED_INIT, 0};
   // No credentials leave with the request: a user name or password written
   // into the address is dropped.
-  std::unique_ptr<CURLU, CurlUrlFree> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+  std::unique_ptr<CURLU, CurlUrlFree> parsed(curl().url());
+  if (!parsed || curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return {CURLE_URL_MALFORMAT, 0};
-  curl_url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
-  curl_url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
-  curl_url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0);
+  curl().url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
+  curl().url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
+  curl().url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0);
 
-  CURL* c = curl.get();
+  CURL* c = handle.get();
   a.curl = c;
   a.started = false;
   a.last_count = -1;
   a.last_move = Clock::now();
-  curl_easy_setopt(c, CURLOPT_CURLU, parsed.get());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, a.limits.max_redirects);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, kDirectUserAgent);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.limits.connect_timeout.count()));
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 262144L);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &a);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
+  curl().easy_setopt(c, CURLOPT_CURLU, parsed.get());
+  curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().easy_setopt(c, CURLOPT_MAXREDIRS, a.limits.max_redirects);
+  curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl().easy_setopt(c, CURLOPT_USERAGENT, kDirectUserAgent);
+  curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.limits.connect_timeout.count()));
+  curl().easy_setopt(c, CURLOPT_BUFFERSIZE, 262144L);
+  curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl().easy_setopt(c, CURLOPT_XFERINFODATA, &a);
+  curl().easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header);
+  curl().easy_setopt(c, CURLOPT_HEADERDATA, &a);
+  curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
+  curl().easy_setopt(c, CURLOPT_WRITEDATA, &a);
   std::string range = std::to_string(a.offset) + "-";
-  if (with_range) curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
+  if (with_range) curl().easy_setopt(c, CURLOPT_RANGE, range.c_str());
   Outcome out;
-  out.code = curl_easy_perform(c);
+  out.code = curl().easy_perform(c);
   // What came in is in the file before the outcome is read: a resume asks
   // from the file's end.
   if (!flush_block(a) && out.code == CURLE_OK) out.code = CURLE_WRITE_ERROR;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
+  curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
   a.curl = nullptr;
   return out;
 }
@@ -223,7 +224,6 @@ bool finalise(const DirectJob& job) {
 
 Result<std::uint64_t> direct_download(const DirectJob& job, const DirectLimits& limits,
                                       const std::atomic<bool>& cancel, const DirectProgressFn& progress) {
-  init_curl_once();
   auto failed = [&](std::string_view text, int fd) -> Result<std::uint64_t> {
     if (fd >= 0) ::close(fd);
     ::unlink(job.part.c_str());

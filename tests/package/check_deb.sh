@@ -22,9 +22,11 @@ version=$(sed -n 's/.*kAppVersion = "\([0-9.]*\)".*/\1/p' "$here/../../src/util/
 [ "$(field Version)" = "$version" ] || fail "version '$(field Version)', the program says '$version'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture '$(field Architecture)'"
 depends=$(field Depends)
-for lib in libgtk-4- libwebkitgtk-6.0- libsodium libsecret-1-; do
+for lib in libgtk-4- libwebkitgtk-6.0- libsodium libsecret-1- libcurl4; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# Opened by the program when it first needs it: the sound controls.
+grep -q libpulse0 <<<"$(field Recommends)" || fail "Recommends lacks libpulse0"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -1,10 +1,9 @@
 #include "platform/gtk/pulse_sound_server.h"
 
-#include <pulse/ext-stream-restore.h>
-#include <pulse/pulseaudio.h>
-
 #include <cstdlib>
 #include <map>
+
+#include "platform/gtk/pulse_library.h"
 
 namespace vesk::gtk {
 
@@ -18,6 +17,9 @@ constexpr pa_usec_t kCallLimit = 3 * PA_USEC_PER_SEC;
 // program's streams of the same role go.
 constexpr const char* kRestoreId = "sink-input-by-application-name:vesk";
 constexpr const char* kRunProperty = "vesk.run";
+
+// libpulse's calls, once connect has found the library.
+const PulseLibrary& pa() { return *pulse_library(); }
 
 // A property value as libpulse's property-list text wants it.
 std::string quoted(const std::string& v) {
@@ -44,35 +46,36 @@ class PulseSoundServer final : public SoundServer {
 
   bool connect(std::function<void()> changed) override {
     if (ready()) return true;
+    if (!pulse_library()) return false;
     disconnect();
     changed_ = std::move(changed);
-    loop_ = pa_threaded_mainloop_new();
+    loop_ = pa().threaded_mainloop_new();
     if (!loop_) return false;
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "vesk");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "vesk");
-    ctx_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "vesk", props);
-    pa_proplist_free(props);
+    pa_proplist* props = pa().proplist_new();
+    pa().proplist_sets(props, PA_PROP_APPLICATION_NAME, "vesk");
+    pa().proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "vesk");
+    ctx_ = pa().context_new_with_proplist(pa().threaded_mainloop_get_api(loop_), "vesk", props);
+    pa().proplist_free(props);
     if (!ctx_) return false;
-    pa_context_set_state_callback(ctx_, &PulseSoundServer::on_state, this);
-    pa_context_set_subscribe_callback(ctx_, &PulseSoundServer::on_event, this);
-    if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(loop_) < 0) {
+    pa().context_set_state_callback(ctx_, &PulseSoundServer::on_state, this);
+    pa().context_set_subscribe_callback(ctx_, &PulseSoundServer::on_event, this);
+    if (pa().context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa().threaded_mainloop_start(loop_) < 0) {
       disconnect();
       return false;
     }
-    pa_threaded_mainloop_lock(loop_);
+    pa().threaded_mainloop_lock(loop_);
     const bool up = wait_for([this] {
-      auto st = pa_context_get_state(ctx_);
+      auto st = pa().context_get_state(ctx_);
       return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
-    }) && pa_context_get_state(ctx_) == PA_CONTEXT_READY;
+    }) && pa().context_get_state(ctx_) == PA_CONTEXT_READY;
     bool subscribed = false;
     if (up) {
       auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT |
                                                       PA_SUBSCRIPTION_MASK_SERVER);
-      subscribed = run(pa_context_subscribe(ctx_, mask, &PulseSoundServer::on_success, this));
+      subscribed = run(pa().context_subscribe(ctx_, mask, &PulseSoundServer::on_success, this));
     }
-    pa_threaded_mainloop_unlock(loop_);
+    pa().threaded_mainloop_unlock(loop_);
     if (!up || !subscribed) {
       disconnect();
       return false;
@@ -83,13 +86,13 @@ class PulseSoundServer final : public SoundServer {
   std::optional<SoundState> read() override {
     if (!ready()) return std::nullopt;
     Reading r;
-    pa_threaded_mainloop_lock(loop_);
+    pa().threaded_mainloop_lock(loop_);
     reading_ = &r;
-    bool ok = run(pa_context_get_server_info(ctx_, &PulseSoundServer::on_server, this)) &&
-              run(pa_context_get_sink_info_list(ctx_, &PulseSoundServer::on_sink, this)) &&
-              run(pa_context_get_sink_input_info_list(ctx_, &PulseSoundServer::on_input, this));
+    bool ok = run(pa().context_get_server_info(ctx_, &PulseSoundServer::on_server, this)) &&
+              run(pa().context_get_sink_info_list(ctx_, &PulseSoundServer::on_sink, this)) &&
+              run(pa().context_get_sink_input_info_list(ctx_, &PulseSoundServer::on_input, this));
     reading_ = nullptr;
-    pa_threaded_mainloop_unlock(loop_);
+    pa().threaded_mainloop_unlock(loop_);
     if (!ok) return std::nullopt;
     SoundState st;
     st.default_id = r.default_sink;
@@ -104,41 +107,41 @@ class PulseSoundServer final : public SoundServer {
   }
 
   bool move(std::uint32_t stream, const std::string& device) override {
-    return call([&] { return pa_context_move_sink_input_by_name(ctx_, stream, device.c_str(), &PulseSoundServer::on_success, this); });
+    return call([&] { return pa().context_move_sink_input_by_name(ctx_, stream, device.c_str(), &PulseSoundServer::on_success, this); });
   }
 
   bool set_volume(std::uint32_t stream, unsigned volume) override {
     auto ch = channels_.find(stream);
     pa_cvolume cv;
-    pa_cvolume_set(&cv, ch == channels_.end() || ch->second == 0 ? 2 : ch->second,
+    pa().cvolume_set(&cv, ch == channels_.end() || ch->second == 0 ? 2 : ch->second,
                    static_cast<pa_volume_t>(PA_VOLUME_NORM * static_cast<double>(std::min(volume, 100u)) / 100.0 + 0.5));
-    return call([&] { return pa_context_set_sink_input_volume(ctx_, stream, &cv, &PulseSoundServer::on_success, this); });
+    return call([&] { return pa().context_set_sink_input_volume(ctx_, stream, &cv, &PulseSoundServer::on_success, this); });
   }
 
   bool set_mute(std::uint32_t stream, bool mute) override {
-    return call([&] { return pa_context_set_sink_input_mute(ctx_, stream, mute ? 1 : 0, &PulseSoundServer::on_success, this); });
+    return call([&] { return pa().context_set_sink_input_mute(ctx_, stream, mute ? 1 : 0, &PulseSoundServer::on_success, this); });
   }
 
   void release_routing() override {
     // Only vesk's own entry of the server's stream memory; a server without
     // that memory (PipeWire's may lack it) just refuses.
     const char* const ids[] = {kRestoreId, nullptr};
-    (void)call([&] { return pa_ext_stream_restore_delete(ctx_, ids, &PulseSoundServer::on_success, this); });
+    (void)call([&] { return pa().ext_stream_restore_delete(ctx_, ids, &PulseSoundServer::on_success, this); });
   }
 
   void disconnect() override {
     if (!loop_) return;
-    pa_threaded_mainloop_lock(loop_);
+    pa().threaded_mainloop_lock(loop_);
     if (ctx_) {
-      pa_context_set_state_callback(ctx_, nullptr, nullptr);
-      pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
-      pa_context_disconnect(ctx_);
-      pa_context_unref(ctx_);
+      pa().context_set_state_callback(ctx_, nullptr, nullptr);
+      pa().context_set_subscribe_callback(ctx_, nullptr, nullptr);
+      pa().context_disconnect(ctx_);
+      pa().context_unref(ctx_);
       ctx_ = nullptr;
     }
-    pa_threaded_mainloop_unlock(loop_);
-    pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
+    pa().threaded_mainloop_unlock(loop_);
+    pa().threaded_mainloop_stop(loop_);
+    pa().threaded_mainloop_free(loop_);
     loop_ = nullptr;
   }
 
@@ -161,16 +164,16 @@ class PulseSoundServer final : public SoundServer {
     std::vector<Input> inputs;
   };
 
-  bool ready() const { return ctx_ && pa_context_get_state(ctx_) == PA_CONTEXT_READY; }
+  bool ready() const { return ctx_ && pa().context_get_state(ctx_) == PA_CONTEXT_READY; }
 
   // With the loop locked: waits until done() or the call limit, letting the
   // loop's thread run meanwhile.
   template <class Done>
   bool wait_for(Done done) {
     Late late{loop_};
-    pa_time_event* timer = pa_context_rttime_new(ctx_, pa_rtclock_now() + kCallLimit, &PulseSoundServer::on_late, &late);
-    while (!done() && !late.passed) pa_threaded_mainloop_wait(loop_);
-    if (timer) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+    pa_time_event* timer = pa().context_rttime_new(ctx_, pa().rtclock_now() + kCallLimit, &PulseSoundServer::on_late, &late);
+    while (!done() && !late.passed) pa().threaded_mainloop_wait(loop_);
+    if (timer) pa().threaded_mainloop_get_api(loop_)->time_free(timer);
     return done();
   }
 
@@ -178,25 +181,25 @@ class PulseSoundServer final : public SoundServer {
   bool run(pa_operation* op) {
     if (!op) return false;
     success_ = true;
-    const bool done = wait_for([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
-    const bool ok = done && pa_operation_get_state(op) == PA_OPERATION_DONE && success_;
-    if (!done) pa_operation_cancel(op);
-    pa_operation_unref(op);
+    const bool done = wait_for([op] { return pa().operation_get_state(op) != PA_OPERATION_RUNNING; });
+    const bool ok = done && pa().operation_get_state(op) == PA_OPERATION_DONE && success_;
+    if (!done) pa().operation_cancel(op);
+    pa().operation_unref(op);
     return ok;
   }
 
   template <class Start>
   bool call(Start start) {
     if (!ready()) return false;
-    pa_threaded_mainloop_lock(loop_);
+    pa().threaded_mainloop_lock(loop_);
     const bool ok = run(start());
-    pa_threaded_mainloop_unlock(loop_);
+    pa().threaded_mainloop_unlock(loop_);
     return ok;
   }
 
   static void on_state(pa_context*, void* self) {
     auto* me = static_cast<PulseSoundServer*>(self);
-    pa_threaded_mainloop_signal(me->loop_, 0);
+    pa().threaded_mainloop_signal(me->loop_, 0);
     if (me->changed_) me->changed_();  // a lost server is a change too
   }
   static void on_event(pa_context*, pa_subscription_event_type_t, std::uint32_t, void* self) {
@@ -206,35 +209,35 @@ class PulseSoundServer final : public SoundServer {
   static void on_success(pa_context*, int ok, void* self) {
     auto* me = static_cast<PulseSoundServer*>(self);
     if (!ok) me->success_ = false;
-    pa_threaded_mainloop_signal(me->loop_, 0);
+    pa().threaded_mainloop_signal(me->loop_, 0);
   }
   static void on_late(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
     auto* late = static_cast<Late*>(data);
     late->passed = true;
-    pa_threaded_mainloop_signal(late->loop, 0);
+    pa().threaded_mainloop_signal(late->loop, 0);
   }
   static void on_server(pa_context*, const pa_server_info* i, void* self) {
     auto* me = static_cast<PulseSoundServer*>(self);
     if (i && i->default_sink_name) me->reading_->default_sink = i->default_sink_name;
-    pa_threaded_mainloop_signal(me->loop_, 0);
+    pa().threaded_mainloop_signal(me->loop_, 0);
   }
   static void on_sink(pa_context*, const pa_sink_info* i, int eol, void* self) {
     auto* me = static_cast<PulseSoundServer*>(self);
     if (eol < 0) me->success_ = false;
     if (i && i->name) me->reading_->sinks[i->index] = {i->name, i->description ? i->description : ""};
-    pa_threaded_mainloop_signal(me->loop_, 0);
+    pa().threaded_mainloop_signal(me->loop_, 0);
   }
   static void on_input(pa_context*, const pa_sink_input_info* i, int eol, void* self) {
     auto* me = static_cast<PulseSoundServer*>(self);
     if (eol < 0) me->success_ = false;
     if (i) {
-      const char* run = i->proplist ? pa_proplist_gets(i->proplist, kRunProperty) : nullptr;
+      const char* run = i->proplist ? pa().proplist_gets(i->proplist, kRunProperty) : nullptr;
       // The loudest channel, in percent as the mixer shows it.
-      const pa_volume_t v = pa_cvolume_max(&i->volume);
+      const pa_volume_t v = pa().cvolume_max(&i->volume);
       const auto percent = static_cast<unsigned>((static_cast<std::uint64_t>(v) * 100 + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM);
       me->reading_->inputs.push_back({i->index, i->sink, run ? run : "", i->channel_map.channels, percent, i->mute != 0});
     }
-    pa_threaded_mainloop_signal(me->loop_, 0);
+    pa().threaded_mainloop_signal(me->loop_, 0);
   }
 
   SetWebProcessEnv set_env_;
