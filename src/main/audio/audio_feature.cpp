@@ -53,7 +53,17 @@ void cmd_mute(AppState& s, const IpcMessage& m) {
 constexpr Command kCommands[] = {
     {"audio.dev", cmd_dev}, {"audio.vol", cmd_vol}, {"audio.mute", cmd_mute}, {"audio.*"}};
 
+// Once the bar is there (it comes with the first page, or at its latest
+// time).
+void run_held_worker(AppState& s) {
+  if (!s.audio.held_worker || s.lifecycle.bar_due) return;
+  auto run = std::move(s.audio.held_worker);
+  s.audio.held_worker = nullptr;
+  run();
+}
+
 void on_event(AppState& s, UserEvent& e) {
+  run_held_worker(s);
   if (auto* d = std::get_if<AudioDevices>(&e)) {
     s.audio.devices = std::move(d->devices);
     s.audio.default_id = std::move(d->default_id);
@@ -69,7 +79,14 @@ void on_event(AppState& s, UserEvent& e) {
   }
 }
 
+std::optional<TimePoint> timer(AppState& s, TimePoint) {
+  run_held_worker(s);
+  return s.audio.held_worker ? s.lifecycle.bar_due : std::nullopt;
+}
+
 void quit(AppState& s) {
+  // A worker that never ran has nothing to release.
+  s.audio.held_worker = nullptr;
   if (s.audio.tx) (void)s.audio.tx->send(std::nullopt);
 }
 
@@ -99,18 +116,22 @@ void start_audio(AppState& s) {
   auto tx = std::make_shared<AudioChannel>();
   auto ended = std::make_shared<std::atomic<bool>>(false);
   s.audio.tx = tx;
-  s.audio.ended = ended;
   ProxyPtr proxy = s.proxy;
-  const AudioCommand initial = wanted_of(s.settings);
-  s.workers.run([server, tx, ended, proxy, run_id, initial] {
-    run_audio_worker(*server, *tx, run_id, initial, [proxy](UserEvent e) { return proxy->post(std::move(e)); });
-    ended->store(true);
-  });
+  AppState* state = &s;
+  s.audio.held_worker = [state, server, tx, ended, proxy, run_id] {
+    // What the person chose meanwhile is in the settings.
+    const AudioCommand initial = wanted_of(state->settings);
+    state->audio.ended = ended;
+    state->workers.run([server, tx, ended, proxy, run_id, initial] {
+      run_audio_worker(*server, *tx, run_id, initial, [proxy](UserEvent e) { return proxy->post(std::move(e)); });
+      ended->store(true);
+    });
+  };
 }
 
 const Feature& audio_feature() {
-  static constexpr Feature f{.commands = kCommands, .on_event = on_event, .quit = quit, .busy = busy,
-                             .panel = panel_section};
+  static constexpr Feature f{.commands = kCommands, .on_event = on_event, .timer = timer, .quit = quit,
+                             .busy = busy, .panel = panel_section};
   return f;
 }
 

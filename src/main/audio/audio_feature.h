@@ -9,8 +9,9 @@ namespace vesk {
 
 const Feature& audio_feature();
 
-// Starts the worker. Before the web context: the web processes take the
-// label of vesk's streams with them when they start.
+// Labels vesk's streams and makes the worker, which runs once the bar is
+// made. Before the web context: the web processes take the label with them
+// when they start.
 void start_audio(AppState& s);
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 // The audio feature's part of AppState: the sending end of the worker's
 // channel and what the worker last reported.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,11 @@ struct AudioState {
   std::string default_id;            // the system's default output; "" when none
   // A sound server answers; until the worker says otherwise, one is assumed.
   bool reachable = true;
-  std::shared_ptr<std::atomic<bool>> ended;  // the worker's thread is over
+  std::shared_ptr<std::atomic<bool>> ended;  // the worker's thread is over (null until it runs)
+  // The worker, made at start-up and run once the bar is made (the first
+  // page is in): opening the sound library and the server's first answers
+  // then no longer compete with the first page's start.
+  std::function<void()> held_worker;
 };
 
 }  // namespace vesk

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "main/app/quit.h"
+#include "main/audio/audio_feature.h"
 #include "browser_fixture.h"
 
 namespace vesk::testing {
@@ -25,6 +26,8 @@ class Audio : public BrowserTest {
     return std::count_if(p->scripts.begin(), p->scripts.end(),
                          [](const std::string& s) { return s.starts_with("window.veskState"); });
   }
+  // Whether the audio feature holds the exit back.
+  bool audio_busy() { return audio_feature().busy(*state); }
   // Waits, delivering what the worker posts, until the fake server shows it.
   template <class Pred>
   bool until(Pred pred) {
@@ -136,6 +139,44 @@ TEST_F(Audio, TheWorkerCarriesOutTheSettingsOnVesksStreamsAndReleasesAtQuit) {
   request_quit(*state, false);
   EXPECT_TRUE(until([&] { return snd.releases == 1; }));
   EXPECT_TRUE(until([&] { return state->audio.ended->load(); }));
+}
+
+// The streams are labelled before any web process starts; the worker
+// connects only once the first page is in.
+TEST_F(Audio, TheWorkerConnectsOnlyOnceTheFirstPageIsIn) {
+  platform.sound_available = true;
+  bar_with_first_page = false;
+  start();
+  auto& snd = *platform.sound;
+  auto connects = [&] {
+    std::lock_guard lock(snd.mu);
+    return snd.connects;
+  };
+  {
+    std::lock_guard lock(snd.mu);
+    EXPECT_TRUE(snd.label);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  platform.fake_loop.deliver(LoopEvent::Wake);
+  EXPECT_EQ(connects(), 0);
+  EXPECT_FALSE(audio_busy());
+
+  first_page_loaded();
+  EXPECT_TRUE(until([&] { return snd.connects == 1; }));
+  request_quit(*state, false);
+  EXPECT_TRUE(until([&] { return state->audio.ended->load(); }));
+}
+
+// A browser closed before that does not wait for a worker that never ran.
+
+TEST_F(Audio, ABrowserClosedBeforeItsFirstPageDoesNotWaitForTheSound) {
+  platform.sound_available = true;
+  bar_with_first_page = false;
+  start();
+  request_quit(*state, false);
+  EXPECT_FALSE(audio_busy());
+  std::lock_guard lock(platform.sound->mu);
+  EXPECT_EQ(platform.sound->connects, 0);
 }
 
 }  // namespace
