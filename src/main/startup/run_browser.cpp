@@ -17,6 +17,7 @@
 #include "main/tabs/tabs.h"
 #include "main/views/views.h"
 #include "settings/i18n/language.h"
+#include "settings/i18n/locale_pack.h"
 #include "settings/i18n/page_script.h"
 #include "settings/palette.h"
 #include "extensions/ext_folders.h"
@@ -38,6 +39,9 @@ Result<std::unique_ptr<AppState>> start_browser(Platform& platform, const DataDi
   s->platform = &platform;
   s->data_dir = dir;
   s->page_cache = std::make_shared<PageCache>();
+  // The language pack (every language's texts, some 5 ms to read) is read
+  // while GTK starts: the first page's view takes texts from it.
+  s->workers.run([] { (void)locale_pack(); });
 
   // Leftovers of interrupted extension installs and removals.
   remove_leftovers(dir.extensions_dir);
