@@ -11,6 +11,23 @@ namespace vesk::gtk {
 // Before any thread: see shell_process.h.
 GtkPlatform::GtkPlatform() { system_.set_for_web_processes(kJitVariable, jit_for_pages()); }
 
+GtkPlatform::~GtkPlatform() {
+  if (session_bus_) g_object_unref(session_bus_);
+}
+
+// The engine connects to the session bus when it starts the first page's
+// process (its sandbox's bus proxy), and waits for the connection there.
+// Asked for first, the connection is made on GIO's own thread while GTK
+// starts, and the engine finds it made or nearly so. Where no bus was given
+// (a session without one), finding or starting one takes some 10 ms.
+void GtkPlatform::connect_session_bus() {
+  if (session_bus_) return;
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, +[](GObject*, GAsyncResult* result, gpointer self) {
+    // Kept for the run: the engine and the system services share it.
+    static_cast<GtkPlatform*>(self)->session_bus_ = g_bus_get_finish(result, nullptr);
+  }, this);
+}
+
 SecretStore* GtkPlatform::secret_store() {
   if (!secret_store_) secret_store_ = make_system_secret_store();
   return secret_store_.get();

@@ -9,11 +9,14 @@
 #include "platform/gtk/gtk_system.h"
 #include "platform/platform.h"
 
+typedef struct _GDBusConnection GDBusConnection;
+
 namespace vesk::gtk {
 
 class GtkPlatform final : public Platform {
  public:
   GtkPlatform();
+  ~GtkPlatform() override;
   EventLoop& loop() override { return loop_; }
   System& system() override { return system_; }
   Result<std::unique_ptr<Window>> create_window(const WindowSpec& options) override;
@@ -27,11 +30,14 @@ class GtkPlatform final : public Platform {
   void post(LoopEvent e) { loop_.queue->push(e); }
   // The widget that holds every view; set by the window.
   struct _GtkWidget* host = nullptr;
+  // Starts connecting to the session bus beside GTK's own start.
+  void connect_session_bus();
 
  private:
   GtkLoop loop_;
   GtkSystem system_;
   std::unique_ptr<SecretStore> secret_store_;
+  GDBusConnection* session_bus_ = nullptr;
 };
 
 // The WebKit view behind a view made by this backend (for the engine

@@ -194,6 +194,7 @@ class GtkWindowImpl final : public Window {
 Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& options) {
   // gtk_init would end the process without a display; the check lets the
   // core report it.
+  connect_session_bus();
   if (!gtk_is_initialized() && !gtk_init_check()) return fail(std::string(linux_texts::kNoDisplay));
   if (!gdk_display_get_default()) return fail(std::string(linux_texts::kNoDisplay));
   return std::make_unique<GtkWindowImpl>(*this, options);
