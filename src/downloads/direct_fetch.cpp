@@ -169,43 +169,43 @@ Outcome perform(Attempt& a, const std::string& url, bool with_range) {
   if (!handle) return {CURLE_FAILED_INIT, 0};
   // No credentials leave with the request: a user name or password written
   // into the address is dropped.
-  std::unique_ptr<CURLU, CurlUrlFree> parsed(curl().url());
-  if (!parsed || curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+  std::unique_ptr<CURLU, CurlUrlFree> parsed(lib->url());
+  if (!parsed || lib->url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return {CURLE_URL_MALFORMAT, 0};
-  curl().url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
-  curl().url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
-  curl().url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0);
+  lib->url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
+  lib->url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
+  lib->url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0);
 
   CURL* c = handle.get();
   a.curl = c;
   a.started = false;
   a.last_count = -1;
   a.last_move = Clock::now();
-  curl().easy_setopt(c, CURLOPT_CURLU, parsed.get());
-  curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl().easy_setopt(c, CURLOPT_MAXREDIRS, a.limits.max_redirects);
-  curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl().easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl().easy_setopt(c, CURLOPT_USERAGENT, kDirectUserAgent);
-  curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.limits.connect_timeout.count()));
-  curl().easy_setopt(c, CURLOPT_BUFFERSIZE, 262144L);
-  curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
-  curl().easy_setopt(c, CURLOPT_XFERINFODATA, &a);
-  curl().easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header);
-  curl().easy_setopt(c, CURLOPT_HEADERDATA, &a);
-  curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
-  curl().easy_setopt(c, CURLOPT_WRITEDATA, &a);
+  lib->easy_setopt(c, CURLOPT_CURLU, parsed.get());
+  lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  lib->easy_setopt(c, CURLOPT_MAXREDIRS, a.limits.max_redirects);
+  lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  lib->easy_setopt(c, CURLOPT_USERAGENT, kDirectUserAgent);
+  lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.limits.connect_timeout.count()));
+  lib->easy_setopt(c, CURLOPT_BUFFERSIZE, 262144L);
+  lib->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  lib->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  lib->easy_setopt(c, CURLOPT_XFERINFODATA, &a);
+  lib->easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header);
+  lib->easy_setopt(c, CURLOPT_HEADERDATA, &a);
+  lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
+  lib->easy_setopt(c, CURLOPT_WRITEDATA, &a);
   std::string range = std::to_string(a.offset) + "-";
-  if (with_range) curl().easy_setopt(c, CURLOPT_RANGE, range.c_str());
+  if (with_range) lib->easy_setopt(c, CURLOPT_RANGE, range.c_str());
   Outcome out;
-  out.code = curl().easy_perform(c);
+  out.code = lib->easy_perform(c);
   // What came in is in the file before the outcome is read: a resume asks
   // from the file's end.
   if (!flush_block(a) && out.code == CURLE_OK) out.code = CURLE_WRITE_ERROR;
-  curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
+  lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
   a.curl = nullptr;
   return out;
 }

@@ -147,7 +147,7 @@ Json download_object(const DownloadEntry& entry, const DownloadTimes& times) {
             {"exists", entry.exists}};
   if (times.end) j["endTime"] = iso_time(*times.end);
   if (entry.state >= 2) j["error"] = std::string(interrupt_name(entry.state, entry.reason));
-  if (!times.by_extension.empty()) j["byExtensionId"] = times.by_extension;
+  if (!entry.by_extension.empty()) j["byExtensionId"] = entry.by_extension;
   return j;
 }
 
@@ -177,7 +177,7 @@ Result<DownloadRequest> check_download_options(const Json& options) {
   auto parsed = parse_url(url.get<std::string>());
   if (!parsed) return fail("Invalid URL");
   if (parsed->scheme != "http" && parsed->scheme != "https")
-    return fail("Invalid URL: only http and https addresses can be downloaded.");
+    return fail(std::string(kDlNotWeb));
   request.url = parsed->href();
   Json method = member(options, "method");
   if (!method.is_null() && method != "GET") return fail("Only GET downloads are supported.");

@@ -16,6 +16,7 @@ namespace vesk {
 
 // The API's words for "the item cannot do that", as Chrome gives them.
 inline constexpr const char* kDlInvalidId = "Invalid downloadId";
+inline constexpr const char* kDlNotWeb = "Invalid URL: only http and https addresses can be downloaded.";
 inline constexpr const char* kDlNotInProgress = "Download must be in progress";
 inline constexpr const char* kDlNotResumable = "DownloadItem.canResume must be true";
 inline constexpr const char* kDlNotComplete = "Download must be complete";
@@ -35,11 +36,10 @@ inline constexpr const char* kDlTooMany = "Too many downloads in progress.";
 // not come yet (a save dialog still open), stay under the limit.
 bool may_start_download(const std::vector<Json>& items, std::string_view id, std::size_t waiting);
 
-// When the host first saw a download, and saw it end; who started it.
+// When the host first saw a download, and saw it end.
 struct DownloadTimes {
   std::chrono::system_clock::time_point start{};
   std::optional<std::chrono::system_clock::time_point> end;
-  std::string by_extension;  // an extension's id, or ""
 };
 
 // "2027-01-03T18:55:00.123Z".

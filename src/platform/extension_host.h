@@ -76,6 +76,7 @@ struct DownloadEntry {
   std::string reason;   // the list's words for a failure
   std::uint64_t received = 0, total = 0;
   bool exists = false;  // its file is there
+  std::string by_extension;  // the extension that asked for it, or ""
   bool operator==(const DownloadEntry&) const = default;
 };
 
@@ -94,10 +95,11 @@ class ExtensionDownloads {
   virtual ~ExtensionDownloads() = default;
   // Newest first.
   virtual std::vector<DownloadEntry> entries() = 0;
-  // vesk's own transfer of the address: the new item's id.
-  virtual Result<unsigned> start(const DownloadRequest& request) = 0;
-  // The id was given out and its item waits for the save dialog's answer.
-  virtual bool waiting(unsigned id) = 0;
+  // vesk's own transfer of the address for the extension: the new item's id.
+  virtual Result<unsigned> start(const std::string& extension, const DownloadRequest& request) = 0;
+  // The extension's downloads given an id whose item waits for the save
+  // dialog's answer.
+  virtual std::size_t waiting(const std::string& extension) = 0;
   virtual Result<void> cancel(unsigned id) = 0;
   // Takes a finished item off the list (its file stays).
   virtual Result<void> erase(unsigned id) = 0;

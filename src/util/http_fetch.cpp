@@ -62,37 +62,37 @@ std::expected<HttpResponse, HttpError> http_get(const HttpRequest& request) {
     if ((name + value).find_first_of("\r\n") != std::string::npos)
       return std::unexpected(HttpError{HttpFailure::Request, "en-tête refusé"});
     std::string line = name + ": " + value;
-    curl_slist* grown = curl().slist_append(headers.get(), line.c_str());
+    curl_slist* grown = lib->slist_append(headers.get(), line.c_str());
     if (!grown) return std::unexpected(HttpError{HttpFailure::Request, "mémoire insuffisante"});
     (void)headers.release();
     headers.reset(grown);
   }
 
   CURL* c = handle.get();
-  curl().easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl().easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
-  curl().easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
+  lib->easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  lib->easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+  lib->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
   if (request.stall_timeout.count() > 0) {
     transfer.stall_timeout = request.stall_timeout;
     transfer.last_move = std::chrono::steady_clock::now();
-    curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
-    curl().easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    lib->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    lib->easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
   }
-  curl().easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
-  curl().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
-  curl().easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-  curl().easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
+  lib->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
+  lib->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
+  lib->easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  lib->easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
 
-  CURLcode code = curl().easy_perform(c);
+  CURLcode code = lib->easy_perform(c);
   long status = 0;
-  curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
 
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected(HttpError{HttpFailure::TooLarge, "réponse trop grosse"});
@@ -100,7 +100,7 @@ std::expected<HttpResponse, HttpError> http_get(const HttpRequest& request) {
     std::string text = transfer.stalled ? "plus rien reçu depuis " +
                                                std::to_string(request.stall_timeout.count() / 1000) + " s"
                        : error_buffer[0] ? std::string(error_buffer)
-                                         : std::string(curl().easy_strerror(code));
+                                         : std::string(lib->easy_strerror(code));
     // Once a success status has arrived the answer has started: what fails
     // after it is the body.
     bool body_cut = status >= 200 && status < 300;

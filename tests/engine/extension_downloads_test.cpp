@@ -31,13 +31,13 @@ struct TestDownloads final : ExtensionDownloads {
     return nullptr;
   }
   std::vector<DownloadEntry> entries() override { return items; }
-  Result<unsigned> start(const DownloadRequest& request) override {
+  Result<unsigned> start(const std::string& extension, const DownloadRequest& request) override {
     auto target = reserve_download_path(folder, download_file_name(request.url, request.name));
     if (!target) return fail(target.error());
     auto part = reserve_part_path(*target);
     if (!part) return fail(part.error());
     unsigned id = next++;
-    items.insert(items.begin(), DownloadEntry{id, request.url, target->string(), 0, "", 0, 0, true});
+    items.insert(items.begin(), DownloadEntry{id, request.url, target->string(), 0, "", 0, 0, true, extension});
     // The transfer runs once the call is answered, as a worker's would.
     struct Job {
       TestDownloads* self;
@@ -59,7 +59,7 @@ struct TestDownloads final : ExtensionDownloads {
     }, new Job{this, id, DirectJob{request.url, *target, *part, false}}, +[](gpointer p) { delete static_cast<Job*>(p); });
     return id;
   }
-  bool waiting(unsigned) override { return false; }
+  std::size_t waiting(const std::string&) override { return 0; }
   Result<void> cancel(unsigned id) override { return find(id) ? Result<void>{} : fail(kDlInvalidId); }
   Result<void> erase(unsigned id) override {
     DownloadEntry* e = find(id);

@@ -114,13 +114,13 @@ void start_audio(AppState& s) {
   const std::string run_id = new_run_id();
   server->label_web_processes(stream_label(run_id));
   auto tx = std::make_shared<AudioChannel>();
-  auto ended = std::make_shared<std::atomic<bool>>(false);
   s.audio.tx = tx;
   ProxyPtr proxy = s.proxy;
   AppState* state = &s;
-  s.audio.held_worker = [state, server, tx, ended, proxy, run_id] {
+  s.audio.held_worker = [state, server, tx, proxy, run_id] {
     // What the person chose meanwhile is in the settings.
     const AudioCommand initial = wanted_of(state->settings);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
     state->audio.ended = ended;
     state->workers.run([server, tx, ended, proxy, run_id, initial] {
       run_audio_worker(*server, *tx, run_id, initial, [proxy](UserEvent e) { return proxy->post(std::move(e)); });

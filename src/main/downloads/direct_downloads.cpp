@@ -32,9 +32,11 @@ Result<fs::path> target_for(DownloadItem& item) {
   return reserve_download_path(item.path.parent_path(), item.path.filename().string());
 }
 
-void new_link_item(AppState& s, std::uint32_t id, std::optional<TabId> tab, const std::string& url,
-                   Result<fs::path> target, bool chosen) {
-  DownloadItem& item = add_item(s, id, url, target ? *target : effective_download_dir(s) / download_file_name(url, ""));
+void new_link_item(AppState& s, const PendingLink& link, Result<fs::path> target, bool chosen) {
+  const std::string& url = link.url;
+  DownloadItem& item = add_item(s, link.id, url, target ? *target : effective_download_dir(s) / download_file_name(url, ""));
+  item.by_extension = link.by_extension;
+  const std::optional<TabId>& tab = link.tab;
   item.origin_tab = tab;
   if (tab)
     if (Tab* t = find_tab(s, *tab)) item.ghost = t->ghost;
@@ -48,28 +50,24 @@ void new_link_item(AppState& s, std::uint32_t id, std::optional<TabId> tab, cons
   start_direct(s, item);
 }
 
-// vesk's own transfer of `url` as `file` in the download folder, or where
-// the save dialog says when `ask`. Its item's id is given now; with the
-// dialog the item comes once the person answers.
-std::uint32_t start_link(AppState& s, std::optional<TabId> tab, const std::string& url, const std::string& file,
-                         bool ask) {
-  std::uint32_t id = s.downloads.next_id++;
+// vesk's own transfer of `link.url` as `file` in the download folder, or
+// where the save dialog says when `ask`. Its item's id is given now; with
+// the dialog the item comes once the person answers.
+std::uint32_t start_link(AppState& s, PendingLink link, const std::string& file, bool ask) {
+  link.id = s.downloads.next_id++;
   if (ask) {
     std::uint32_t key = static_cast<std::uint32_t>(s.downloads.next_run++);
-    s.downloads.pending_links[key] = {tab, url, id};
+    s.downloads.pending_links[key] = link;
     ask_save_path(s, std::string(kLinkPurpose) + std::to_string(key), file);
-    return id;
+    return link.id;
   }
-  fs::path folder = effective_download_dir(s);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  new_link_item(s, id, tab, url, reserve_download_path(folder, file), false);
-  return id;
+  new_link_item(s, link, reserve_download_path(made_download_dir(s), file), false);
+  return link.id;
 }
 
 void link_intercepted(AppState& s, const FileLinkIntercepted& e) {
   log_download(s, "lien fichier intercepté : " + log_address(e.url));
-  start_link(s, e.tab, e.url, download_file_name(e.url, ""), s.settings.dl_ask);
+  start_link(s, {.tab = e.tab, .url = e.url}, download_file_name(e.url, ""), s.settings.dl_ask);
 }
 
 void link_saved(AppState& s, std::uint32_t key, const std::optional<std::string>& path) {
@@ -83,7 +81,7 @@ void link_saved(AppState& s, std::uint32_t key, const std::optional<std::string>
     return;
   }
   s.downloads.last_save_dir = fs::path(*path).parent_path();
-  new_link_item(s, link.id, link.tab, link.url, fs::path(*path), true);
+  new_link_item(s, link, fs::path(*path), true);
 }
 
 void progressed(AppState& s, const DirectProgress& e) {
@@ -132,9 +130,10 @@ void finished(AppState& s, const DirectFinished& e) {
 
 }  // namespace
 
-std::uint32_t start_address_download(AppState& s, const std::string& url, const std::string& name, bool ask) {
+std::uint32_t start_address_download(AppState& s, const std::string& extension, const std::string& url,
+                                     const std::string& name, bool ask) {
   log_download(s, "demandé par une extension : " + log_address(url));
-  return start_link(s, std::nullopt, url, download_file_name(url, name), ask);
+  return start_link(s, {.url = url, .by_extension = extension}, download_file_name(url, name), ask);
 }
 
 void start_direct(AppState& s, DownloadItem& item) {

@@ -8,12 +8,13 @@ namespace vesk {
 // Starts the direct transfer of an existing item, on a worker.
 void start_direct(AppState& s, DownloadItem& item);
 
-// vesk's own transfer of an address asked for outside a page (an
-// extension's downloads.download): the file takes a free name made from
+// vesk's own transfer of an address an extension asks for
+// (downloads.download), marked as that extension's: the file takes a free name made from
 // `name` (or the address) in the folder in effect, or the place the person
 // picks when `ask`. The item's id, known at once; with `ask` the item comes
 // once the dialog is answered (never, if it is cancelled).
-std::uint32_t start_address_download(AppState& s, const std::string& url, const std::string& name, bool ask);
+std::uint32_t start_address_download(AppState& s, const std::string& extension, const std::string& url,
+                                     const std::string& name, bool ask);
 
 // FileLinkIntercepted, DirectProgress, DirectFinished and the save dialog
 // of an intercepted link.

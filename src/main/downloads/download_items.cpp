@@ -15,6 +15,13 @@ fs::path effective_download_dir(AppState& s) {
   return s.platform->system().download_dir();
 }
 
+fs::path made_download_dir(AppState& s) {
+  fs::path folder = effective_download_dir(s);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
 DownloadItem* find_item(AppState& s, std::uint32_t id) {
   for (auto& item : s.downloads.items)
     if (item.id == id) return &item;

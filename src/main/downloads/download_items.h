@@ -12,6 +12,9 @@ namespace vesk {
 // The folder chosen in the settings when it is an existing folder, else the
 // user's download folder.
 std::filesystem::path effective_download_dir(AppState& s);
+// That folder, made if it is not there yet (the user's download folder may
+// not exist on a new account).
+std::filesystem::path made_download_dir(AppState& s);
 
 DownloadItem* find_item(AppState& s, std::uint32_t id);
 

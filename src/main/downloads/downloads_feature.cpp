@@ -32,8 +32,7 @@ void cmd_cancel(AppState& s, const IpcMessage& m) {
 }
 
 void cmd_remove(AppState& s, const IpcMessage& m) {
-  std::uint32_t id = id_arg(m.body, "id");
-  std::erase_if(s.downloads.items, [id](const DownloadItem& i) { return i.id == id && i.state != 0; });
+  (void)remove_download(s, id_arg(m.body, "id"));
   refresh_states(s);
 }
 
@@ -182,6 +181,10 @@ void cancel_download(AppState& s, DownloadItem& item) {
   item.cancel_requested = true;
   if (item.direct) item.direct->cancel = true;
   else cancel_engine_download(s, item.id);
+}
+
+bool remove_download(AppState& s, std::uint32_t id) {
+  return std::erase_if(s.downloads.items, [id](const DownloadItem& i) { return i.id == id && i.state != 0; }) > 0;
 }
 
 const Feature& downloads_feature() {

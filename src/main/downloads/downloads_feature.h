@@ -11,4 +11,9 @@ const Feature& downloads_feature();
 // that has ended is left as it is.
 void cancel_download(AppState& s, DownloadItem& item);
 
+// Takes an item that has ended off the list (its file stays); false for one
+// still running (it stays listed, and keeps its files, until it ends) or
+// none of that id.
+bool remove_download(AppState& s, std::uint32_t id);
+
 }  // namespace vesk

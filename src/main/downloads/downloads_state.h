@@ -46,6 +46,7 @@ struct DownloadItem {
   std::filesystem::path part;
   // Of a private tab: never shown to extensions.
   bool ghost = false;
+  std::string by_extension;  // the extension that asked for it, or ""
 };
 
 // An engine download until it ends, by item id.
@@ -63,6 +64,7 @@ struct PendingLink {
   std::string url;
   // The id the item takes, given out before the dialog (an extension has it).
   std::uint32_t id = 0;
+  std::string by_extension;
 };
 
 struct DownloadsState {

@@ -37,9 +37,7 @@ void on_engine_start(AppState& s, std::shared_ptr<EngineDownload> download, cons
     proxy->post(DownloadAsk{id, url, name});
     return;
   }
-  fs::path folder = effective_download_dir(s);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  fs::path folder = made_download_dir(s);
   auto reserved = reserve_download_path(folder, name);
   fs::path path = folder / name;
   bool flag = false;

@@ -32,23 +32,23 @@ class CoreDownloads final : public ExtensionDownloads {
     for (const DownloadItem& i : s_.downloads.items) {
       if (i.ghost) continue;
       out.push_back({i.id, i.url, i.path.string(), i.state, i.reason, i.received, i.total,
-                     i.state == 0 || file_there(i)});
+                     i.state == 0 || file_there(i), i.by_extension});
     }
     return out;
   }
 
-  Result<unsigned> start(const DownloadRequest& request) override {
+  Result<unsigned> start(const std::string& extension, const DownloadRequest& request) override {
     // The host checked the request; the address is checked again here, as
     // it names what vesk fetches.
     if (!request.url.starts_with("http://") && !request.url.starts_with("https://"))
-      return fail("Invalid URL: only http and https addresses can be downloaded.");
+      return fail(std::string(kDlNotWeb));
     bool ask = request.ask.value_or(s_.settings.dl_ask);
-    return start_address_download(s_, request.url, request.name, ask);
+    return start_address_download(s_, extension, request.url, request.name, ask);
   }
 
-  bool waiting(unsigned id) override {
-    return std::any_of(s_.downloads.pending_links.begin(), s_.downloads.pending_links.end(),
-                       [id](const auto& p) { return p.second.id == id; });
+  std::size_t waiting(const std::string& extension) override {
+    return std::count_if(s_.downloads.pending_links.begin(), s_.downloads.pending_links.end(),
+                         [&](const auto& p) { return p.second.by_extension == extension; });
   }
 
   Result<void> cancel(unsigned id) override {
@@ -62,9 +62,7 @@ class CoreDownloads final : public ExtensionDownloads {
   Result<void> erase(unsigned id) override {
     DownloadItem* item = find(id);
     if (!item) return fail(kDlInvalidId);
-    // A running download stays listed (and keeps its files) until it ends.
-    if (item->state == 0) return fail(kDlNotComplete);
-    std::erase_if(s_.downloads.items, [id](const DownloadItem& i) { return i.id == id; });
+    if (!remove_download(s_, id)) return fail(kDlNotComplete);
     refresh_states(s_);
     return {};
   }
@@ -93,10 +91,7 @@ class CoreDownloads final : public ExtensionDownloads {
   }
 
   void show_folder() override {
-    fs::path folder = effective_download_dir(s_);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    s_.platform->system().open_with_default(folder);
+    s_.platform->system().open_with_default(made_download_dir(s_));
   }
 
  private:

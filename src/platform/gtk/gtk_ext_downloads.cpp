@@ -46,11 +46,6 @@ void GtkExtensionHost::downloads_changed() {
     if (fresh) {
       seen = std::make_unique<DownloadSeen>();
       seen->times.start = now;
-      seen->times.by_extension = starting_download_for_;
-      if (auto by = pending_download_by_.find(it->id); by != pending_download_by_.end()) {
-        seen->times.by_extension = by->second;
-        pending_download_by_.erase(by);
-      }
     }
     if (it->state != 0 && !seen->times.end) seen->times.end = now;
     if (it->state == 0) seen->times.end.reset();  // started again ("Réessayer")
@@ -98,19 +93,11 @@ void GtkExtensionHost::downloads_call(Link& from, Extension& e, const std::strin
   if (method == "downloads.download") {
     auto request = check_download_options(arg_of(args, "options"));
     if (!request) return fail_with(request.error());
-    std::vector<Json> items = downloads_as_seen();
-    // Ids whose save dialog was cancelled never get an item: forgotten.
-    std::erase_if(pending_download_by_, [&](const auto& p) { return !downloads_->waiting(p.first); });
-    std::size_t waiting = std::count_if(pending_download_by_.begin(), pending_download_by_.end(),
-                                        [&](const auto& p) { return p.second == e.load.id; });
-    if (!may_start_download(items, e.load.id, waiting)) return fail_with(kDlTooMany);
-    starting_download_for_ = e.load.id;
-    auto started = downloads_->start(*request);
+    if (!may_start_download(downloads_as_seen(), e.load.id, downloads_->waiting(e.load.id)))
+      return fail_with(kDlTooMany);
+    auto started = downloads_->start(e.load.id, *request);
     downloads_changed();
-    starting_download_for_.clear();
     if (!started) return fail_with(started.error());
-    // With the save dialog the item comes once the person answers.
-    if (!downloads_seen_.contains(*started)) pending_download_by_[*started] = e.load.id;
     return reply(reply_to, ctx, Json{{"v", *started}});
   }
   if (method == "downloads.search" || method == "downloads.erase") {

@@ -123,8 +123,6 @@ class GtkExtensionHost final : public ExtensionHost {
   ExtensionDownloads* downloads_ = nullptr;
   std::map<unsigned, std::unique_ptr<DownloadSeen>> downloads_seen_;  // the list as extensions last heard of it
   std::vector<Json> downloads_as_seen() const;  // the items of downloads_seen_, for search and the running limit
-  std::map<unsigned, std::string> pending_download_by_;  // ids given out before their item came, by extension
-  std::string starting_download_for_;                    // the extension whose download starts now
   bool diffing_downloads_ = false;
   // contextMenus.* (gtk_ext_menus.cpp).
   void menus_call(Extension& e, const std::string& method, const Json& args, JSCContext* ctx,

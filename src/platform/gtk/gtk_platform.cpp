@@ -21,7 +21,8 @@ GtkPlatform::~GtkPlatform() {
 // starts, and the engine finds it made or nearly so. Where no bus was given
 // (a session without one), finding or starting one takes some 10 ms.
 void GtkPlatform::connect_session_bus() {
-  if (session_bus_) return;
+  if (bus_asked_) return;
+  bus_asked_ = true;
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, +[](GObject*, GAsyncResult* result, gpointer self) {
     // Kept for the run: the engine and the system services share it.
     static_cast<GtkPlatform*>(self)->session_bus_ = g_bus_get_finish(result, nullptr);

@@ -30,13 +30,15 @@ class GtkPlatform final : public Platform {
   void post(LoopEvent e) { loop_.queue->push(e); }
   // The widget that holds every view; set by the window.
   struct _GtkWidget* host = nullptr;
+
+ private:
   // Starts connecting to the session bus beside GTK's own start.
   void connect_session_bus();
 
- private:
   GtkLoop loop_;
   GtkSystem system_;
   std::unique_ptr<SecretStore> secret_store_;
+  bool bus_asked_ = false;
   GDBusConnection* session_bus_ = nullptr;
 };
 

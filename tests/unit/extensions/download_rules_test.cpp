@@ -96,7 +96,7 @@ TEST(DownloadRules, TheCallsNeedTheDownloadsPermission) {
 
 TEST(DownloadRules, AnItemAsTheApiShowsIt) {
   using namespace std::chrono;
-  DownloadTimes times{system_clock::time_point(milliseconds(1'767'000'000'123)), std::nullopt, "abc"};
+  DownloadTimes times{system_clock::time_point(milliseconds(1'767'000'000'123)), std::nullopt};
   struct Case {
     DownloadEntry entry;
     const char* state;
@@ -115,7 +115,8 @@ TEST(DownloadRules, AnItemAsTheApiShowsIt) {
        "SERVER_BAD_CONTENT", "application/pdf"},
       {{7, "http://h/f.js", "/d/f.js", 3, "", 0, 0, false}, "interrupted", "USER_CANCELED", "text/javascript"},
   };
-  for (const Case& c : cases) {
+  for (Case c : cases) {
+    c.entry.by_extension = "abc";
     Json j = download_object(c.entry, times);
     EXPECT_EQ(j["id"], c.entry.id);
     EXPECT_EQ(j["state"], c.state) << c.entry.id;
@@ -137,7 +138,7 @@ TEST(DownloadRules, AnItemAsTheApiShowsIt) {
 
 std::vector<Json> sample() {
   using namespace std::chrono;
-  DownloadTimes t{system_clock::time_point(seconds(1000)), std::nullopt, ""};
+  DownloadTimes t{system_clock::time_point(seconds(1000)), std::nullopt};
   std::vector<Json> out;
   out.push_back(download_object({1, "https://a.org/report.pdf", "/d/report.pdf", 1, "", 300, 300, true}, t));
   out.push_back(download_object({2, "https://b.org/cat.png", "/d/cat.png", 0, "", 10, 900, true}, t));
@@ -215,8 +216,8 @@ TEST(DownloadRules, OneExtensionHasAtMostTwentyDownloadsRunning) {
     unsigned id = 1;
     auto add = [&](int state, const char* by, std::size_t n) {
       for (std::size_t i = 0; i < n; ++i)
-        out.push_back(download_object({id++, "https://a/f", "/d/f", state, "", 0, 0, true},
-                                      {system_clock::time_point(seconds(1)), std::nullopt, by}));
+        out.push_back(download_object({id++, "https://a/f", "/d/f", state, "", 0, 0, true, by},
+                                      {system_clock::time_point(seconds(1)), std::nullopt}));
     };
     add(0, "me", mine_running);
     add(1, "me", mine_done);
@@ -238,7 +239,7 @@ TEST(DownloadRules, OneExtensionHasAtMostTwentyDownloadsRunning) {
 
 TEST(DownloadRules, OnChangedTellsWhatChangedInChromesForm) {
   using namespace std::chrono;
-  DownloadTimes t{system_clock::time_point(seconds(1000)), std::nullopt, ""};
+  DownloadTimes t{system_clock::time_point(seconds(1000)), std::nullopt};
   Json running = download_object({4, "https://a/f.txt", "/d/f.txt", 0, "", 10, 20, true}, t);
   Json more = download_object({4, "https://a/f.txt", "/d/f.txt", 0, "", 15, 20, true}, t);
   EXPECT_FALSE(download_delta(running, more));  // bytes alone are not told

@@ -16,6 +16,8 @@ using test::LoopbackServer;
 using test::Reply;
 using test::SeenRequest;
 
+constexpr const char* kExt = "abcdefghijklmnopabcdefghijklmnop";
+
 std::string read_all(const fs::path& p) { return read_file(p, 1 << 20).value_or("(none)"); }
 
 class ExtensionDownloadsCore : public testing::BrowserTest {
@@ -56,7 +58,7 @@ TEST_F(ExtensionDownloadsCore, ADownloadGoesIntoTheFolderUnderAFreeName) {
   fs::create_directories(folder());
   std::ofstream(folder() / "note.txt") << "mine";
   int changes = platform.web->extension_host.download_changes;
-  auto id = list().start({server.origin() + "/f.txt", "note.txt", std::nullopt});
+  auto id = list().start(kExt, {server.origin() + "/f.txt", "note.txt", std::nullopt});
   ASSERT_TRUE(id) << id.error();
   ASSERT_TRUE(entry(*id));
   EXPECT_EQ(entry(*id)->state, 0);
@@ -85,7 +87,7 @@ TEST_F(ExtensionDownloadsCore, ADownloadGoesIntoTheFolderUnderAFreeName) {
   EXPECT_EQ(list().open(*id).error(), "Download file already deleted");
 
   // A failed transfer: no file to open or remove; erased from the list.
-  auto lost = list().start({server.origin() + "/missing", "", std::nullopt});
+  auto lost = list().start(kExt, {server.origin() + "/missing", "", std::nullopt});
   ASSERT_TRUE(lost);
   settle(*lost);
   EXPECT_EQ(entry(*lost)->state, 2);
@@ -100,7 +102,7 @@ TEST_F(ExtensionDownloadsCore, ADownloadGoesIntoTheFolderUnderAFreeName) {
 
 TEST_F(ExtensionDownloadsCore, AnAddressOtherThanTheWebIsRefusedAgain) {
   for (const char* url : {"file:///etc/passwd", "ftp://a/b", "httpx://a/"}) {
-    auto id = list().start({url, "", std::nullopt});
+    auto id = list().start(kExt, {url, "", std::nullopt});
     EXPECT_FALSE(id) << url;
   }
   EXPECT_TRUE(list().entries().empty());
@@ -108,29 +110,31 @@ TEST_F(ExtensionDownloadsCore, AnAddressOtherThanTheWebIsRefusedAgain) {
 
 TEST_F(ExtensionDownloadsCore, TheSaveDialogPicksThePlaceWhenAsked) {
   LoopbackServer server([](const SeenRequest&) { return Reply::text("chosen bytes"); });
-  auto id = list().start({server.origin() + "/f.bin", "proposed.bin", true});
+  auto id = list().start(kExt, {server.origin() + "/f.bin", "proposed.bin", true});
   ASSERT_TRUE(id);
   ASSERT_EQ(platform.fake_system.dialogs.size(), 1u);
   EXPECT_EQ(platform.fake_system.dialogs[0].file_name, "proposed.bin");
   EXPECT_FALSE(entry(*id));  // not there until the person answers
-  EXPECT_TRUE(list().waiting(*id));
+  EXPECT_EQ(list().waiting(kExt), 1u);
+  EXPECT_EQ(list().waiting("another"), 0u);
   fs::create_directories(root / "ailleurs");
   platform.fake_system.answer_dialog(root / "ailleurs" / "mine.bin");
   platform.fake_loop.deliver(LoopEvent::Wake);
-  ASSERT_TRUE(entry(*id));  // with the id given out before
-  EXPECT_FALSE(list().waiting(*id));
+  ASSERT_TRUE(entry(*id));  // with the id given out before, still the extension's
+  EXPECT_EQ(entry(*id)->by_extension, kExt);
+  EXPECT_EQ(list().waiting(kExt), 0u);
   settle(*id);
   EXPECT_EQ(read_all(root / "ailleurs" / "mine.bin"), "chosen bytes");
   // The person's setting decides when the extension does not say.
   state->settings.dl_ask = true;
-  auto asked = list().start({server.origin() + "/g.bin", "", std::nullopt});
+  auto asked = list().start(kExt, {server.origin() + "/g.bin", "", std::nullopt});
   ASSERT_TRUE(asked);
   EXPECT_EQ(platform.fake_system.dialogs.size(), 2u);
   platform.fake_system.answer_dialog(std::nullopt);  // cancelled: no item ever comes
   platform.fake_loop.deliver(LoopEvent::Wake);
-  EXPECT_FALSE(list().waiting(*asked));
+  EXPECT_EQ(list().waiting(kExt), 0u);
   EXPECT_FALSE(entry(*asked));
-  ASSERT_TRUE(list().start({server.origin() + "/h.bin", "", false}));
+  ASSERT_TRUE(list().start(kExt, {server.origin() + "/h.bin", "", false}));
   EXPECT_EQ(platform.fake_system.dialogs.size(), 2u);
 }
 
