@@ -217,22 +217,35 @@
       if (f) f(info, tab);
     });
     var menuCall = api("contextMenus.create", function (id, props) { return { id: id, props: props }; }, true);
+    // An item's properties for the browser, and the page's own onclick,
+    // which runs here when the item is picked.
+    var menuProps = function (props) {
+      var p = Object.assign({}, props && typeof props === "object" ? props : {});
+      var onclick = typeof p.onclick === "function" ? p.onclick : null;
+      delete p.onclick;
+      return { props: p, onclick: onclick };
+    };
     if (held("contextMenus")) chrome.contextMenus = {
       create: function (props, cb) {
-        var p = Object.assign({}, props && typeof props === "object" ? props : {});
-        var id = typeof p.id === "string" || typeof p.id === "number" ? p.id : ++menuSerial;
-        // An onclick of the page that made the item runs there when it is picked.
-        if (typeof p.onclick === "function") menuClicks[id] = p.onclick;
-        delete p.onclick;
+        var m = menuProps(props);
+        var id = typeof m.props.id === "string" || typeof m.props.id === "number" ? m.props.id : ++menuSerial;
         var done = typeof cb === "function" ? cb : function () {};
-        menuCall(id, p, done);
+        // Once the browser made the item: a refused one (its id taken) leaves
+        // that item's onclick alone, and a new item never gets the onclick
+        // of a removed one of the same id.
+        menuCall(id, m.props, function () {
+          if (!lastError) {
+            if (m.onclick) menuClicks[id] = m.onclick;
+            else delete menuClicks[id];
+          }
+          done();
+        });
         return id;
       },
       update: api("contextMenus.update", function (id, props) {
-        var p = Object.assign({}, props && typeof props === "object" ? props : {});
-        if (typeof p.onclick === "function") menuClicks[id] = p.onclick;
-        delete p.onclick;
-        return { id: id, props: p };
+        var m = menuProps(props);
+        if (m.onclick) menuClicks[id] = m.onclick;
+        return { id: id, props: m.props };
       }, true),
       remove: api("contextMenus.remove", function (id) { delete menuClicks[id]; return { id: id }; }, true),
       removeAll: api("contextMenus.removeAll", function () { menuClicks = {}; return null; }, true),

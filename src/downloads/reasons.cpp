@@ -58,7 +58,7 @@ bool retry_after_interruption(int reason) {
 std::string http_status_text(long status) {
   if (status == 401 || status == 403) return std::string(kReasonLoginNeeded);
   if (status == 404) return std::string(kDirectNotFound);
-  return "le site a répondu " + std::to_string(status);
+  return std::string(kDirectSiteAnswered) + std::to_string(status);
 }
 
 }  // namespace vesk

@@ -56,6 +56,8 @@ inline constexpr std::string_view kReasonFailed = "échec";
 // The direct downloader's own texts.
 inline constexpr std::string_view kDirectNoConnection = "connexion impossible";
 inline constexpr std::string_view kDirectNotFound = "fichier introuvable sur le site";
+// The direct transfer's reason for any other failing status, followed by it.
+inline constexpr std::string_view kDirectSiteAnswered = "le site a répondu ";
 inline constexpr std::string_view kDirectWriteFailed = "disque plein ou fichier bloqué";
 inline constexpr std::string_view kDirectCancelled = "annulé";
 inline constexpr std::string_view kDirectNotFinalised = "fichier impossible à finaliser";

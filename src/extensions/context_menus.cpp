@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "extensions/manifest.h"
 #include "extensions/match_pattern.h"
 #include "util/text.h"
 
@@ -150,12 +151,10 @@ std::string menu_item_label(const MenuItem& item, const std::string& selection) 
 }
 
 std::string menu_group_title(const Json& manifest, const Json& messages) {
-  std::string name = manifest.is_object() ? manifest.value("name", Json()).is_string() ? manifest["name"].get<std::string>() : ""
-                                          : "";
-  if (name.size() > 8 && name.starts_with("__MSG_") && name.ends_with("__")) {
+  std::string name = text_of(manifest, "name");
+  if (is_message_reference(name)) {
     std::string key = ascii_lower(name.substr(6, name.size() - 8));
-    const Json& m = messages.is_object() && messages.contains(key) ? messages[key] : Json();
-    name = m.is_object() && m.value("message", Json()).is_string() ? m["message"].get<std::string>() : "";
+    name = messages.is_object() && messages.contains(key) ? text_of(messages[key], "message") : "";
   }
   return name.substr(0, kMaxTitle);
 }

@@ -110,7 +110,7 @@ std::string_view interrupt_name(int state, std::string_view reason) {
   for (const ReasonName& r : kReasonNames)
     if (r.reason == reason) return r.name;
   // The direct transfer's "the site answered 500" and its kind.
-  if (reason.starts_with("le site a répondu")) return "SERVER_BAD_CONTENT";
+  if (reason.starts_with(kDirectSiteAnswered)) return "SERVER_BAD_CONTENT";
   return "FILE_FAILED";
 }
 

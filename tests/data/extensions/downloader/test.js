@@ -44,12 +44,15 @@ if (step === "get") {
     .then(function () { return attempt(chrome.downloads.search({ urlRegex: ".*" })); })
     .then(function () { show(out.join("|")); }, function (e) { show("error:" + message(e)); });
 } else if (step === "erase") {
-  // Erases what the query picks; the event names each.
-  var erased = [];
-  chrome.downloads.onErased.addListener(function (n) { erased.push(n); });
-  chrome.downloads.erase({ state: "complete" }).then(function (ids) {
-    return chrome.downloads.search({}).then(function (left) {
-      setTimeout(function () { show(ids.length + "|" + erased.length + "|" + left.length); }, 100);
-    });
+  // Erases what the query picks; the event names each (it may come before
+  // or after the answer).
+  var erased = [], ids = null, left = null;
+  var report = function () {
+    if (ids && left && erased.length >= ids.length) show(ids.length + "|" + erased.length + "|" + left.length);
+  };
+  chrome.downloads.onErased.addListener(function (n) { erased.push(n); report(); });
+  chrome.downloads.erase({ state: "complete" }).then(function (gone) {
+    ids = gone;
+    return chrome.downloads.search({}).then(function (rest) { left = rest; report(); });
   }, function (e) { show("error:" + message(e)); });
 }
