@@ -35,12 +35,7 @@ class BackupFeatureTest : public BrowserTest {
   // Lets the workers (an archive written, a restore checked and staged, a
   // copy in or out) hand their results over.
   void settle() {
-    auto running = [&] { return state->backup.busy || state->backup.copies > 0; };
-    for (int i = 0; i < 400 && running(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      platform.fake_loop.deliver(LoopEvent::Wake);
-    }
-    ASSERT_FALSE(running()) << "the backup work never ended";
+    wait_for_workers([&] { return !state->backup.busy && state->backup.copies == 0; }, "the backup work never ended");
   }
   // One entry of an archive of the backup folder, or "" when it has none.
   std::string entry_of(const std::string& archive, const std::string& entry) {

@@ -68,12 +68,17 @@ class BrowserTest : public ::testing::Test {
   void shell(const std::string& body) { post(ShellMessage{body}); }
   // The vault's key derivation runs on a worker: lets it finish and hand
   // its result to the UI thread.
-  void settle_vault() {
-    for (int i = 0; i < 600 && state->vault.session.busy; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Lets the workers hand their results over until `done` (some 30 s at
+  // most); `what` names what never came.
+  void wait_for_workers(const std::function<bool()>& done, const char* what) {
+    for (int i = 0; i < 1200 && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
       platform.fake_loop.deliver(LoopEvent::Wake);
     }
-    ASSERT_FALSE(state->vault.session.busy) << "the key derivation never came back";
+    ASSERT_TRUE(done()) << what;
+  }
+  void settle_vault() {
+    wait_for_workers([&] { return !state->vault.session.busy; }, "the key derivation never came back");
   }
   std::vector<TabId> ids() const {
     std::vector<TabId> out;

@@ -50,13 +50,7 @@ class Downloads : public testing::BrowserTest {
   }
   const DownloadItem& item(std::size_t i = 0) { return state->downloads.items.at(i); }
   // Lets the direct transfers on workers report.
-  void settle(std::function<bool()> done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      platform.fake_loop.deliver(LoopEvent::Wake);
-    }
-    ASSERT_TRUE(done()) << "the direct transfer never ended";
-  }
+  void settle(std::function<bool()> done) { wait_for_workers(done, "the direct transfer never ended"); }
   fs::path folder() { return root / "Telechargements"; }
 };
 

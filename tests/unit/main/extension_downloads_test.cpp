@@ -39,11 +39,7 @@ class ExtensionDownloadsCore : public testing::BrowserTest {
     return std::nullopt;
   }
   void settle(unsigned id) {
-    for (int i = 0; i < 400 && (!entry(id) || entry(id)->state == 0); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      platform.fake_loop.deliver(LoopEvent::Wake);
-    }
-    ASSERT_TRUE(entry(id) && entry(id)->state != 0) << "the transfer never ended";
+    wait_for_workers([&] { return entry(id) && entry(id)->state != 0; }, "the transfer never ended");
   }
   fs::path folder() { return root / "Telechargements"; }
 };
