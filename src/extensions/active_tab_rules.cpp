@@ -24,8 +24,8 @@ bool ActiveTabGrants::grant(const std::string& id, const Json& manifest, unsigne
 
 void ActiveTabGrants::navigated(unsigned tab, std::string_view url) {
   auto origin = active_tab_origin(url);
-  for (auto it = grants_.begin(); it != grants_.end();)
-    it = it->first.second == tab && (!origin || it->second != *origin) ? grants_.erase(it) : std::next(it);
+  // Kept only while the tab stays on the granted origin.
+  std::erase_if(grants_, [&](const auto& g) { return g.first.second == tab && g.second != origin; });
 }
 
 void ActiveTabGrants::closed(unsigned tab) {

@@ -67,7 +67,7 @@ constexpr std::array<const char*, 8> kRefusedFields = {"urlRegex",      "filenam
                                                        "endedAfter",    "cookieStoreId"};
 
 constexpr std::array<const char*, 3> kStates = {"in_progress", "interrupted", "complete"};
-constexpr std::array<const char*, 4> kConflictActions = {"uniquify", "overwrite", "prompt", ""};
+constexpr std::array<std::string_view, 3> kConflictActions = {"uniquify", "overwrite", "prompt"};
 
 bool contains_text(const Json& item, const char* key, const std::string& term) {
   auto it = item.find(key);
@@ -188,7 +188,7 @@ Result<DownloadRequest> check_download_options(const Json& options) {
   Json conflict = member(options, "conflictAction");
   if (!conflict.is_null()) {
     std::string c = conflict.is_string() ? conflict.get<std::string>() : "?";
-    if (c.empty() || std::find(kConflictActions.begin(), kConflictActions.end(), c) == kConflictActions.end())
+    if (std::find(kConflictActions.begin(), kConflictActions.end(), c) == kConflictActions.end())
       return fail("Invalid conflictAction: " + c);
     // Nothing is ever written over: "overwrite" takes a free name too, and
     // "prompt" lets the person choose in the save dialog.
