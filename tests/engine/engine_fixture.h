@@ -76,12 +76,23 @@ class EngineTest : public ::testing::Test {
     return views.back().get();
   }
   // A web page in a view of its own, loaded (or null at the time limit).
-  View* load_page(const std::string& url) {
+  View* load_page(const std::string& url, int timeout_ms = 15000) {
     auto loads = std::make_shared<int>(0);  // the view outlives this call
     View* v = make_view(ViewKind::Content, {.on_navigation = [](const std::string&) { return true; },
                                             .on_load = [loads](bool started, std::string) { *loads += !started; }});
     v->load_url(url);
-    return spin_until([&] { return *loads > 0; }) ? v : nullptr;
+    return spin_until([&] { return *loads > 0; }, timeout_ms) ? v : nullptr;
+  }
+  // Extension `id` from folder `name` of the test data, enabled, in English,
+  // its storage in the test's folder.
+  void add_extension(const std::string& id, const std::string& name) {
+    add_extension_at(id, fs::path(VESK_TEST_DATA) / "extensions" / name);
+  }
+  // The same from the folder `dir`.
+  void add_extension_at(const std::string& id, const fs::path& dir) {
+    auto added = context->extensions().add(ExtensionLoad{
+        .id = id, .dir = dir, .enabled = true, .storage_file = root / "storage" / (id + ".json"), .language = "en"});
+    ASSERT_TRUE(added) << added.error();
   }
   // One of extension `id`'s pages ("test.html?step") in a view of its own,
   // open to the end of the test: its title as it goes.

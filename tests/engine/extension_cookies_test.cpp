@@ -19,10 +19,7 @@ class ExtensionsEngineCookies : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    auto added = context->extensions().add(ExtensionLoad{
-        .id = kId, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "cookies", .enabled = true,
-        .storage_file = root / "storage" / (std::string(kId) + ".json"), .language = "en"});
-    ASSERT_TRUE(added) << added.error();
+    add_extension(kId, "cookies");
   }
   std::string step(const std::string& name) {
     return extension_page_title(kId, "test.html?" + name + "&" + server.base(), name + ":");
@@ -57,8 +54,7 @@ TEST_F(ExtensionsEngineCookies, ItHearsTheChangesOfItsSitesCookiesOnly) {
   ASSERT_TRUE(spin_until([&] { return *heard == "watch:ready"; }, 20000)) << *heard;
   EXPECT_EQ(page("/own"), "cookie:page=p1");
   ASSERT_TRUE(spin_until([&] { return heard->find("+page") != std::string::npos; }, 20000)) << *heard;
-  std::string base = server.base();
-  EXPECT_EQ(page("/own", "http://localhost:" + base.substr(base.rfind(':') + 1)), "cookie:page=p1");
+  EXPECT_EQ(page("/own", server.localhost_base()), "cookie:page=p1");
   EXPECT_EQ(step("set"), "set:k=v1@127.0.0.1/:host|v1|refused");
   EXPECT_EQ(step("remove"), "remove:k:gone");
   spin_until([&] { return heard->find("-k") != std::string::npos; }, 20000);

@@ -82,10 +82,7 @@ class ExtensionsEngineDownloads : public EngineTest {
     fs::create_directories(list.folder);
     list.host = &context->extensions();
     context->extensions().set_downloads(&list);
-    auto added = context->extensions().add(ExtensionLoad{
-        .id = kId, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "downloader", .enabled = true,
-        .storage_file = root / "storage" / (std::string(kId) + ".json"), .language = "en"});
-    ASSERT_TRUE(added) << added.error();
+    add_extension(kId, "downloader");
   }
   void TearDown() override {
     context->extensions().set_downloads(nullptr);

@@ -76,23 +76,17 @@ class ExtensionsEngineTabs : public EngineTest {
       return v;
     };
     context->extensions().set_tabs(&tabs);
-    auto added = context->extensions().add(ExtensionLoad{
-        .id = kId, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "tabber", .enabled = true,
-        .storage_file = root / "storage" / (std::string(kId) + ".json"), .language = "en"});
-    ASSERT_TRUE(added) << added.error();
+    add_extension(kId, "tabber");
   }
   void TearDown() override {
     context->extensions().set_tabs(nullptr);
     EngineTest::TearDown();
   }
-  // A page tab at `url`, loaded.
+  // A page tab at `url`, loaded (null at the time limit, and no tab).
   View* tab(const std::string& url) {
-    auto loaded = std::make_shared<int>(0);  // the view outlives this call
-    ViewHandlers h;
-    h.on_load = [loaded](bool started, std::string) { if (!started) ++*loaded; };
-    View* v = make_view(ViewKind::Content, std::move(h));
-    v->load_url(url);
-    EXPECT_TRUE(spin_until([&] { return *loaded > 0; }, 20000)) << url;
+    View* v = load_page(url, 20000);
+    EXPECT_TRUE(v) << url;
+    if (!v) return nullptr;
     tabs.tabs.push_back(v);
     context->extensions().tabs_changed();
     return v;
@@ -103,18 +97,11 @@ class ExtensionsEngineTabs : public EngineTest {
     return extension_page_title(id, "test.html?" + name, name + ":");
   }
   std::string local(const std::string& path) { return server.base() + path; }
-  // Extension `id` from folder `name` of the test data, running.
-  void add(const char* id, const char* name) {
-    auto added = context->extensions().add(ExtensionLoad{
-        .id = id, .dir = fs::path(VESK_TEST_DATA) / "extensions" / name, .enabled = true,
-        .storage_file = root / "storage" / (std::string(id) + ".json"), .language = "en"});
-    ASSERT_TRUE(added) << added.error();
-  }
   // Menuer alone (tabber's own items out of the way) and a page tab, once
   // its background has made its menu items.
   View* menuer_tab() {
     context->extensions().remove(kId);
-    add(kMenuer, "menuer");
+    add_extension(kMenuer, "menuer");
     View* v = tab(local("/page"));
     std::string heard;
     EXPECT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("made") != std::string::npos; }, 20000))
@@ -152,10 +139,8 @@ TEST_F(ExtensionsEngineTabs, TheBackgroundFindsATabAndTalksToItsContentScript) {
 // extension's world (the page's globals unseen) and its result comes back;
 // on another host (localhost, the same server) it is refused.
 TEST_F(ExtensionsEngineTabs, ScriptsRunOnlyWithinHostPermissions) {
-  std::string base = local("");
-  std::string other = "http://localhost:" + base.substr(base.rfind(':') + 1);
   tab(local("/page"));
-  tab(other + "/page");
+  tab(server.localhost_base() + "/page");
   EXPECT_EQ(step("exec"),
             "exec:[\"page!:undefined\",\"error:Cannot access contents of the page. Extension manifest must request "
             "permission to access the respective host.\"]");
@@ -170,13 +155,9 @@ TEST_F(ExtensionsEngineTabs, AStyleItPutsInAPageGoesWhenItTakesItBack) {
 // permission), tabs.executeScript with code, browserAction's badge.
 TEST_F(ExtensionsEngineTabs, ManifestV2TabsExecuteScriptAndBrowserAction) {
   constexpr const char* kOld = "iiiijjjjkkkkllllmmmmnnnnoooopppp";
-  auto added = context->extensions().add(ExtensionLoad{
-      .id = kOld, .dir = fs::path(VESK_TEST_DATA) / "extensions" / "oldtabber", .enabled = true,
-      .storage_file = root / "storage" / (std::string(kOld) + ".json"), .language = "en"});
-  ASSERT_TRUE(added) << added.error();
-  std::string base = local("");
+  ASSERT_NO_FATAL_FAILURE(add_extension(kOld, "oldtabber"));
   tab(local("/page"));
-  tab("http://localhost:" + base.substr(base.rfind(':') + 1) + "/page");
+  tab(server.localhost_base() + "/page");
   EXPECT_EQ(step("mv2", kOld), R"(mv2:[["127.0.0.1","hidden"],["page:undefined"],"undefined","function"])");
   ASSERT_FALSE(tabs.looks.empty());
   EXPECT_EQ(tabs.looks.back().first, kOld);
@@ -188,7 +169,7 @@ TEST_F(ExtensionsEngineTabs, ManifestV2TabsExecuteScriptAndBrowserAction) {
 // hidden where its manifest's show_matches do not match.
 TEST_F(ExtensionsEngineTabs, APageActionIsTheExtensionsButtonWhereItIsShown) {
   constexpr const char* kPager = "jjjjkkkkllllmmmmnnnnooooppppaaaa";
-  add(kPager, "pager");
+  add_extension(kPager, "pager");
   tab(local("/page"));
   auto look = [&] {
     for (auto it = tabs.looks.rbegin(); it != tabs.looks.rend(); ++it)
@@ -206,8 +187,7 @@ TEST_F(ExtensionsEngineTabs, APageActionIsTheExtensionsButtonWhereItIsShown) {
   tabs.tabs[0]->load_url(local("/page?again"));
   spin_until([&] { return !look().hidden; }, 20000);
   EXPECT_FALSE(look().hidden) << "a new page in the tab: shown again";
-  std::string base = local("");
-  tab("http://localhost:" + base.substr(base.rfind(':') + 1) + "/page");
+  tab(server.localhost_base() + "/page");
   tabs.active = 1;
   context->extensions().tabs_changed();
   EXPECT_TRUE(look().hidden) << "a site its show_matches leave out";
@@ -399,7 +379,7 @@ TEST_F(ExtensionsEngineTabs, MenuItemsMadeAtInstallOutliveARestartWithTheirSubMe
   EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,on),on,off)");
 
   restart();
-  add(kMenuer, "menuer");
+  add_extension(kMenuer, "menuer");
   v = tab(local("/page"));
   EXPECT_EQ(menu_shape(open_menu(v).get(), found), "-,sub(sub(item,on),on,off)");
   heard = step("heard", kMenuer);
@@ -431,10 +411,7 @@ TEST_F(ExtensionsEngineTabs, ANewVersionStartsWithoutTheMenuItemsOfTheOneBefore)
   std::string text = *manifest;
   text.replace(text.find("\"1.0\""), 5, "\"2.0\"");
   ASSERT_TRUE(write_file_atomic(next / "manifest.json", text));
-  auto added = context->extensions().add(ExtensionLoad{.id = kMenuer, .dir = next, .enabled = true,
-                                                       .storage_file = root / "storage" / (std::string(kMenuer) + ".json"),
-                                                       .language = "en"});
-  ASSERT_TRUE(added) << added.error();
+  ASSERT_NO_FATAL_FAILURE(add_extension_at(kMenuer, next));
   ASSERT_TRUE(spin_until([&] { return (heard = step("heard", kMenuer)).find("made") != std::string::npos; }, 20000))
       << heard;
   EXPECT_EQ(heard, R"(heard:["installed:update","made"])");
@@ -447,8 +424,7 @@ TEST_F(ExtensionsEngineTabs, ANewVersionStartsWithoutTheMenuItemsOfTheOneBefore)
 // and its shortcut grant the same in their tab.
 TEST_F(ExtensionsEngineTabs, ActiveTabOpensTheTabThePersonActedInUntilItGoesElsewhere) {
   View* v = menuer_tab();
-  std::string base = local("");
-  std::string other = "http://localhost:" + base.substr(base.rfind(':') + 1) + "/page";
+  std::string other = server.localhost_base() + "/page";
   auto go = [&](const std::string& url) {
     v->load_url(url);
     WebKitWebView* web = gtk::engine_view_of(*v);

@@ -43,6 +43,8 @@ class LoopbackServer {
     thread_.join();
   }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The same server under another host name: another site to the engine.
+  std::string localhost_base() const { return "http://localhost:" + std::to_string(port_); }
   std::vector<std::string> asked() {
     std::lock_guard lock(mu_);
     return asked_;
