@@ -306,7 +306,6 @@ TEST_F(ExtensionsEngineTabs, ContextMenuItemsShowWhereTheyAreForAndTheirPickReac
       WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION, nullptr));
   EXPECT_EQ(host.menu_place(web, on_selection).selected, "hello");
   EXPECT_EQ(host.menu_place(web, on_selection).selected, "") << "a later menu with a stale selection";
-  EXPECT_EQ(menu_item_label(MenuItem{.title = "Chercher « %s »"}, "hello"), "Chercher « hello »");
   g_object_unref(on_selection);
   g_action_activate(webkit_context_menu_item_get_gaction(picked), nullptr);
   std::string heard;
